@@ -1,0 +1,63 @@
+# What the runtime libraries and the programs are built with: C++ without exceptions or
+# RTTI, linked by the C driver so that neither libstdc++ nor libgcc_s can creep in (a
+# use of the C++ run-time library fails at link time instead).
+# CMake would add the C++ implicit libraries to such a link line; with them gone, the
+# C++ targets (linked by the C++ driver) still get libstdc++ from the driver itself.
+set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+add_library(qel_shipped INTERFACE)
+target_compile_options(qel_shipped INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+target_link_options(qel_shipped INTERFACE LINKER:--enable-new-dtags)
+
+# Link items named with $<LINK_LIBRARY:QEL_NEEDED,...> stay needed even when unused:
+# --as-needed stays on for everything else.
+set(CMAKE_LINK_LIBRARY_USING_QEL_NEEDED
+  "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_QEL_NEEDED_SUPPORTED TRUE)
+
+function(qel_mark_shipped target)
+  target_link_libraries(${target} PRIVATE qel_shipped)
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+endfunction()
+
+add_library(qel_runtime_headers INTERFACE)
+target_include_directories(qel_runtime_headers INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/runtime/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+# qel_add_runtime_library(<target> OUTPUT <name> SOURCES <file>... [LINKS <target>...])
+function(qel_add_runtime_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT" "SOURCES;LINKS")
+  add_library(${target} SHARED ${arg_SOURCES})
+  qel_mark_shipped(${target})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${arg_OUTPUT}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
+  target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  # Private: a program names each library itself, with the feature that keeps it needed.
+  target_link_libraries(${target} PUBLIC qel_runtime_headers PRIVATE ${arg_LINKS})
+endfunction()
+
+# qel_add_program(<name> <room> <runtime library>...): one program of the suite, built
+# as an object library (so that tests can call its functions) and as an executable of
+# the harness, that object and exactly the runtime libraries named.
+function(qel_add_program name room)
+  set(objects qel_program_${name})
+  add_library(${objects} OBJECT ${room}/${name}.cpp)
+  target_link_libraries(${objects} PUBLIC qel_shipped qelcmain_headers ${ARGN})
+
+  set(target qel_${name})
+  add_executable(${target} $<TARGET_OBJECTS:${objects}>)
+  qel_mark_shipped(${target})
+  list(JOIN ARGN "," libraries)
+  target_link_libraries(${target} PRIVATE qelcmain "$<LINK_LIBRARY:QEL_NEEDED,${libraries}>")
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${QEL_BUILD_PROGRAM_DIR})
+
+  set_property(GLOBAL APPEND PROPERTY QEL_PROGRAMS ${name})
+  set_property(GLOBAL PROPERTY QEL_PROGRAM_LIBRARIES_${name} ${ARGN})
+endfunction()

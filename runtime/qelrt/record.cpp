@@ -1,0 +1,26 @@
+// Records, dereference and the string-to-bytes conversion.
+#include "export.h"
+#include "qelrt_support.h"
+#include "storage.h"
+
+extern "C" QEL_EXPORT void *qel_alloc(size_t size) {
+    void *record = qelrt_allocate_zeroed(size);
+    if (record == nullptr) {
+        qel_runtime_error("qel_alloc: out of memory for a record of %zu bytes", size);
+    }
+    return record;
+}
+
+extern "C" QEL_EXPORT void *qel_deref(void *address) {
+    if (address == nullptr) {
+        qel_runtime_error("qel_deref: null address");
+    }
+    return address;
+}
+
+extern "C" QEL_EXPORT const char *qel_string_tocstr(qel_string string) {
+    if (string == nullptr) {
+        qel_runtime_error("qel_string_tocstr: null string");
+    }
+    return string;
+}
