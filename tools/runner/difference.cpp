@@ -1,0 +1,70 @@
+#include "difference.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "escape.h"
+
+namespace qel {
+
+namespace {
+
+constexpr std::size_t context_lines = 2;
+
+// Lines with their line feeds kept, so that a missing last line feed shows.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return lines;
+}
+
+void show_lines(std::string &out, const char *label, const std::vector<std::string_view> &lines, std::size_t first,
+                std::size_t last, std::size_t differing) {
+    out += "    ";
+    out += label;
+    out += ":\n";
+    for (std::size_t i = first; i < last; ++i) {
+        out += i == differing ? "    > " : "      ";
+        out += std::to_string(i + 1) + " ";
+        out += i < lines.size() ? visible(lines[i]) : "(no such line)";
+        out += '\n';
+    }
+}
+
+}  // namespace
+
+std::string describe_text_difference(std::string_view expected, std::string_view actual) {
+    auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
+    auto expected_lines = lines_of(expected);
+    auto actual_lines = lines_of(actual);
+    auto differing = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + offset, '\n'));
+    std::size_t first = differing > context_lines ? differing - context_lines : 0;
+    std::size_t last = std::min(std::max(expected_lines.size(), actual_lines.size()), differing + context_lines + 1);
+    last = std::max(last, differing + 1);
+
+    std::string out = "    first difference at byte " + std::to_string(offset) + " (line " +
+                      std::to_string(differing + 1) + "); " + std::to_string(expected.size()) +
+                      " bytes expected, " + std::to_string(actual.size()) + " bytes seen\n";
+    show_lines(out, "expected", expected_lines, first, last, differing);
+    show_lines(out, "actual", actual_lines, first, last, differing);
+    return out;
+}
+
+std::string hex_bytes(std::string_view bytes) {
+    std::string out;
+    for (unsigned char byte : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x ", byte);
+        out += hex;
+    }
+    return out + "(" + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte)" : " bytes)");
+}
+
+}  // namespace qel
