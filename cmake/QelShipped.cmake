@@ -41,23 +41,26 @@ function(qel_add_runtime_library target)
   target_link_libraries(${target} PUBLIC qel_runtime_headers PRIVATE ${arg_LINKS})
 endfunction()
 
-# qel_add_program(<name> <room> <runtime library>...): one program of the suite, built
-# as an object library (so that tests can call its functions) and as an executable of
-# the harness, that object and exactly the runtime libraries named.
-function(qel_add_program name room)
-  set(objects qel_program_${name})
-  add_library(${objects} OBJECT ${room}/${name}.cpp)
-  target_link_libraries(${objects} PUBLIC qel_shipped qelcmain_headers ${ARGN})
+# qel_add_harnessed_executable(<target> <source> <runtime library>...): the harness, one
+# program source and exactly the runtime libraries named.  The source is also an object
+# library, <target>_objects, so that tests can call the program's functions.
+function(qel_add_harnessed_executable target source)
+  add_library(${target}_objects OBJECT ${source})
+  target_link_libraries(${target}_objects PUBLIC qel_shipped qelcmain_headers ${ARGN})
 
-  set(target qel_${name})
-  add_executable(${target} $<TARGET_OBJECTS:${objects}>)
+  add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)
   qel_mark_shipped(${target})
   list(JOIN ARGN "," libraries)
   target_link_libraries(${target} PRIVATE qelcmain "$<LINK_LIBRARY:QEL_NEEDED,${libraries}>")
-  set_target_properties(${target} PROPERTIES
+endfunction()
+
+# qel_add_program(<name> <room> <runtime library>...): one program of the suite, from
+# programs/<room>/<name>.cpp, recorded for the suite's checks.
+function(qel_add_program name room)
+  qel_add_harnessed_executable(qel_${name} ${room}/${name}.cpp ${ARGN})
+  set_target_properties(qel_${name} PROPERTIES
     OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${QEL_BUILD_PROGRAM_DIR})
-
   set_property(GLOBAL APPEND PROPERTY QEL_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY QEL_PROGRAM_LIBRARIES_${name} ${ARGN})
 endfunction()

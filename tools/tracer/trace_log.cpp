@@ -50,9 +50,10 @@ public:
         std::atexit([] { instance().end_of_run(); });
     }
 
+    // Never destroyed: it must outlive every exit handler, its own included.
     static TraceOutput &instance() {
-        static TraceOutput output;
-        return output;
+        static TraceOutput *output = new TraceOutput;
+        return *output;
     }
 
     // The line waits until the call returns, so that what the runtime writes to

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Every program names (DT_NEEDED) exactly the runtime libraries of its line in the
+# manifest, carries a DT_RUNPATH and no DT_RPATH; no program and no runtime library
+# needs the C++ run-time library or libgcc_s.
+# usage: check_linkage.sh MANIFEST PROGRAM_DIR LIBRARY_DIR
+set -u
+manifest=$1 program_dir=$2 library_dir=$3
+failures=0
+
+fail() {
+    echo "FAIL $*"
+    failures=$((failures + 1))
+}
+
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
+
+no_cxx_runtime() {
+    local needs
+    needs=$(needed "$1")
+    case "$needs" in *libstdc++*|*libgcc_s*) fail "$1 needs a C++ run-time library: $needs" ;; esac
+}
+
+while read -r program libraries; do
+    [ -n "$program" ] || continue
+    file=$program_dir/$program
+    expected=$(printf '%s\n' $libraries libc.so.6 | sort | tr '\n' ' ')
+    actual=$(needed "$file")
+    [ "$actual" = "$expected" ] || fail "$program needs [$actual], its line in the table says [$expected]"
+    readelf -d "$file" | grep -q '(RUNPATH)' || fail "$program has no DT_RUNPATH"
+    ! readelf -d "$file" | grep -q '(RPATH)' || fail "$program has a DT_RPATH"
+    no_cxx_runtime "$file"
+    echo "checked $program: $actual"
+done < "$manifest"
+
+for library in "$library_dir"/libqelrt.so.1 "$library_dir"/libtty.so.1 "$library_dir"/libtext.so.1; do
+    no_cxx_runtime "$library"
+    echo "checked $(basename "$library"): $(needed "$library")"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures linkage problems"; exit 1; }

@@ -1,0 +1,131 @@
+// The entry harness, seen from outside: the result line, the result record, and the
+// failures of the result file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "process.h"
+#include "qelrt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Harness : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "harness.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(scratch_); }
+
+    qel::ProcessResult run_probe(const std::map<std::string, std::optional<std::string>> &environment) {
+        qel::ProcessSpec spec;
+        spec.program = QEL_HARNESS_PROBE;
+        spec.working_directory = scratch_.string();
+        spec.environment = environment;
+        if (!spec.environment.count("QEL_RESULT_FILE")) spec.environment["QEL_RESULT_FILE"] = std::nullopt;
+        return qel::run_process(spec);
+    }
+
+    static std::string contents(const fs::path &file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(Harness, WithoutResultFilePrintsTheResultLineAndTouchesNoFile) {
+    auto run = run_probe({{"PROBE_RESULT", "-1"}});
+    EXPECT_EQ(run.out, "-1\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.how_it_ended(), "exit status 0");
+    EXPECT_TRUE(fs::is_empty(scratch_));
+}
+
+TEST_F(Harness, ResultLineFollowsTheProgramsOutputDirectly) {
+    auto run = run_probe({{"PROBE_PRINT", "ok"}, {"PROBE_RESULT", "0"}});
+    EXPECT_EQ(run.out, "ok0\n");
+}
+
+struct RecordCase {
+    const char *result;
+    const char *line;
+    std::string record;
+};
+
+TEST_F(Harness, ResultRecordIsTheStatusByteThenTheIntLittleEndian) {
+    const RecordCase cases[] = {
+        {"-1", "-1\n", std::string("\x00\xff\xff\xff\xff", 5)},
+        {"1748", "1748\n", std::string("\x00\xd4\x06\x00\x00", 5)},
+        {"-2", "-2\n", std::string("\x00\xfe\xff\xff\xff", 5)},
+        {"1", "1\n", std::string("\x00\x01\x00\x00\x00", 5)},
+        {"-2147483648", "-2147483648\n", std::string("\x00\x00\x00\x00\x80", 5)},
+        {"2147483647", "2147483647\n", std::string("\x00\xff\xff\xff\x7f", 5)},
+    };
+    for (const auto &c : cases) {
+        fs::path file = scratch_ / "result";
+        auto run = run_probe({{"PROBE_RESULT", c.result}, {"QEL_RESULT_FILE", file.string()}});
+        EXPECT_EQ(run.out, c.line);
+        EXPECT_EQ(run.how_it_ended(), "exit status 0");
+        EXPECT_EQ(contents(file), c.record) << "result " << c.result;
+    }
+}
+
+TEST_F(Harness, ExistingResultFileIsTruncatedEvenWhenTheProgramFails) {
+    fs::path file = scratch_ / "result";
+    std::ofstream(file) << "an old record, much longer than five bytes";
+    auto run = run_probe({{"PROBE_RESULT", "7"}, {"QEL_RESULT_FILE", file.string()}});
+    EXPECT_EQ(contents(file), std::string("\x00\x07\x00\x00\x00", 5));
+
+    std::ofstream(file) << "an old record, much longer than five bytes";
+    run = run_probe({{"PROBE_FAIL", "1"}, {"QEL_RESULT_FILE", file.string()}});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: probe failed\n");
+    EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(QEL_EXIT_ERROR_CALL));
+    EXPECT_EQ(contents(file), std::string(1, '\0'));
+}
+
+TEST_F(Harness, ResultFileThatCannotBeOpenedStopsTheRunBeforeTheProgram) {
+    fs::create_directory(scratch_ / "a-directory");
+    const struct {
+        std::string name, platform_text;
+    } cases[] = {
+        {"", "No such file or directory"},
+        {(scratch_ / "missing" / "result").string(), "No such file or directory"},
+        {(scratch_ / "a-directory").string(), "Is a directory"},
+    };
+    for (const auto &c : cases) {
+        auto run = run_probe({{"PROBE_PRINT", "program ran"}, {"QEL_RESULT_FILE", c.name}});
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, "Couldn't open $QEL_RESULT_FILE: " + c.platform_text + "\n") << c.name;
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << c.name;
+    }
+}
+
+TEST_F(Harness, ResultFileThatCannotBeWrittenFailsAtClose) {
+    auto run = run_probe({{"PROBE_RESULT", "-1"}, {"QEL_RESULT_FILE", "/dev/full"}});
+    EXPECT_EQ(run.out, "-1\n");
+    EXPECT_EQ(run.err, "Couldn't close $QEL_RESULT_FILE: No space left on device\n");
+    EXPECT_EQ(run.how_it_ended(), "exit status 1");
+}
+
+TEST_F(Harness, ArgumentsChangeNothing) {
+    qel::ProcessSpec spec;
+    spec.program = QEL_HARNESS_PROBE;
+    spec.arguments = {"--result", "5", "extra"};
+    spec.environment = {{"PROBE_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}};
+    auto run = qel::run_process(spec);
+    EXPECT_EQ(run.out, "3\n");
+    EXPECT_EQ(run.how_it_ended(), "exit status 0");
+}
+
+}  // namespace

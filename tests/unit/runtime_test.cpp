@@ -1,0 +1,168 @@
+// The runtime, console and text operations on valid arguments.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "child.h"
+#include "qelrt.h"
+#include "qeltext.h"
+#include "qeltty.h"
+
+namespace {
+
+class Runtime : public ::testing::Test {
+protected:
+    void SetUp() override { qel_runtime_init(); }
+    void TearDown() override { qel_runtime_cleanup(); }
+};
+
+struct DivisionCase {
+    int32_t dividend, divisor, quotient, remainder;
+};
+
+TEST(Division, TruncatesTowardZeroAndWrapsTheOneOverflow) {
+    const DivisionCase cases[] = {
+        {25, 2, 12, 1},         {-25, 2, -12, -1},    {-25, -2, 12, -1},           {5, -2, -2, 1},
+        {7, 7, 1, 0},           {0, -3, 0, 0},        {INT32_MIN, -1, INT32_MIN, 0}, {INT32_MIN, 1, INT32_MIN, 0},
+        {INT32_MAX, -1, -INT32_MAX, 0}, {INT32_MIN, 2, INT32_MIN / 2, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(qel_idiv(c.dividend, c.divisor), c.quotient) << c.dividend << " / " << c.divisor;
+        EXPECT_EQ(qel_imod(c.dividend, c.divisor), c.remainder) << c.dividend << " % " << c.divisor;
+    }
+}
+
+TEST(Wrapping, AdditionSubtractionAndMultiplicationWrap) {
+    EXPECT_EQ(qel_add(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(qel_sub(INT32_MIN, 1), INT32_MAX);
+    EXPECT_EQ(qel_mul(INT32_MAX, INT32_MAX), 1);
+    EXPECT_EQ(qel_mul(INT32_MIN, INT32_MIN), 0);
+    EXPECT_EQ(qel_mul(-25, 15), -375);
+}
+
+TEST_F(Runtime, RecordsAreZeroFilledAndSeparate) {
+    auto *first = static_cast<unsigned char *>(qel_alloc(24));
+    auto *second = static_cast<unsigned char *>(qel_alloc(24));
+    ASSERT_NE(first, second);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(first[i], 0) << "byte " << i;
+    std::memset(first, 0xff, 24);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(second[i], 0) << "byte " << i;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % alignof(std::max_align_t), 0u);
+    EXPECT_NE(qel_alloc(0), nullptr);
+}
+
+TEST_F(Runtime, ArrayElementsAreZeroFilledSeparateAndStable) {
+    qel_array array = qel_array_alloc(sizeof(int32_t), 50);
+    auto *third = static_cast<int32_t *>(qel_array_sub(array, 3, sizeof(int32_t)));
+    auto *second = static_cast<int32_t *>(qel_array_sub(array, 2, sizeof(int32_t)));
+    EXPECT_EQ(qel_array_sub(array, 3, sizeof(int32_t)), third);
+    EXPECT_EQ(third - second, 1);
+    for (int32_t i = 0; i < 50; ++i) EXPECT_EQ(*static_cast<int32_t *>(qel_array_sub(array, i, 4)), 0);
+    *static_cast<int32_t *>(qel_deref(third)) = 23;
+    *static_cast<int32_t *>(qel_deref(second)) = 12;
+    EXPECT_EQ(*third, 23);
+    EXPECT_EQ(*second, 12);
+    EXPECT_EQ(qel_array_sub(array, 49, 4), static_cast<void *>(third + 46));
+}
+
+TEST_F(Runtime, EmptyArrayIsValid) {
+    qel_array empty = qel_array_alloc(1, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(string_from_chararray(empty), "");
+}
+
+TEST_F(Runtime, DerefAndTocstrHandBackTheirArgument) {
+    int32_t value = 0;
+    EXPECT_EQ(qel_deref(&value), &value);
+    const char *literal = "sumassert.qel:5.2-5.19: assert failed";
+    EXPECT_EQ(qel_string_tocstr(literal), literal);
+}
+
+TEST_F(Runtime, StringLengthAndJoin) {
+    EXPECT_EQ(string_length(""), 0);
+    EXPECT_EQ(string_length("HEllo There!?"), 13);
+    EXPECT_STREQ(string_join("abc", "!\n"), "abc!\n");
+    EXPECT_STREQ(string_join("", ""), "");
+    const char *left = "Hello, ";
+    qel_string joined = string_join(left, "abc");
+    EXPECT_STREQ(joined, "Hello, abc");
+    EXPECT_NE(joined, left);
+    EXPECT_STREQ(left, "Hello, ");
+}
+
+TEST_F(Runtime, CharArrayRoundTrip) {
+    qel_array chars = string_to_chararray("HEllo");
+    EXPECT_EQ(*static_cast<char *>(qel_array_sub(chars, 0, 1)), 'H');
+    EXPECT_EQ(*static_cast<char *>(qel_array_sub(chars, 4, 1)), 'o');
+    EXPECT_STREQ(string_from_chararray(chars), "HEllo");
+    *static_cast<char *>(qel_array_sub(chars, 2, 1)) = '\0';
+    EXPECT_STREQ(string_from_chararray(chars), "HE");
+    EXPECT_STREQ(string_from_chararray(string_to_chararray("")), "");
+}
+
+TEST_F(Runtime, CharArrayWithoutNulStopsAtItsEnd) {
+    qel_array chars = qel_array_alloc(1, 3);
+    for (int32_t i = 0; i < 3; ++i) *static_cast<char *>(qel_array_sub(chars, i, 1)) = static_cast<char>('x' + i);
+    EXPECT_STREQ(string_from_chararray(chars), "xyz");
+}
+
+TEST(Characters, OrdAndChrAreAsciiCodes) {
+    EXPECT_EQ(char_ord('A'), 65);
+    EXPECT_EQ(char_ord('Z'), 90);
+    EXPECT_EQ(char_ord('a'), 97);
+    EXPECT_EQ(char_ord('\0'), 0);
+    EXPECT_EQ(char_chr(104), 'h');
+    EXPECT_EQ(char_chr(0), '\0');
+    EXPECT_EQ(char_chr(127), 127);
+}
+
+TEST(Console, WritesExactlyTheTextInCallOrder) {
+    ChildOutcome outcome = run_in_child([] {
+        print("potato chip");
+        printint(1);
+        printint(INT32_MIN);
+        println("");
+        println("Testing bit shifting");
+        print("   ");
+        std::printf("%d\n", 0);
+    });
+    EXPECT_EQ(outcome.out, "potato chip1-2147483648\nTesting bit shifting\n   0\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+struct LineCase {
+    const char *name;
+    std::string input;
+    std::string lines;  // what two readline calls give, each followed by '|'
+};
+
+TEST(Readline, GivesEachLineWithoutItsLineEnd) {
+    const LineCase cases[] = {
+        {"plain lines", "abc\ndef\n", "abc|def|"},
+        {"empty line", "\nx\n", "|x|"},
+        {"carriage return before the line feed", "abc\r\ndef\r\n", "abc|def|"},
+        {"lone carriage return is kept", "a\rb\nc\r", "a\rb|c\r|"},
+        {"last line without line end", "abc\nlast", "abc|last|"},
+        {"blanks and punctuation kept", "  a, b!  \n\t?\n", "  a, b!  |\t?|"},
+    };
+    for (const auto &c : cases) {
+        ChildOutcome outcome = run_in_child(
+            [] {
+                for (int i = 0; i < 2; ++i) std::printf("%s|", readline());
+            },
+            c.input);
+        EXPECT_EQ(outcome.out, c.lines) << c.name;
+        EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+    }
+}
+
+TEST(Readline, ReadsALongLineWhole) {
+    std::string line(3 << 20, 'q');
+    ChildOutcome outcome = run_in_child([] { std::printf("%d", string_length(readline())); }, line + "\n");
+    EXPECT_EQ(outcome.out, std::to_string(line.size()));
+}
+
+}  // namespace
