@@ -24,6 +24,24 @@ struct FailureCase {
     std::string input = "";
 };
 
+// An address-sanitized build warns ("==PID==WARNING: ...") about an allocation that it
+// refuses before handing back null; the runtime's own line must still be all the rest.
+std::string runtime_lines(const std::string &err) {
+#ifdef __SANITIZE_ADDRESS__
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(start, 2, "==") != 0) kept.append(err, start, end - start);
+        start = end;
+    }
+    return kept;
+#else
+    return err;
+#endif
+}
+
 void expect_failure(const FailureCase &c) {
     ChildOutcome outcome = run_in_child(
         [&] {
@@ -35,7 +53,7 @@ void expect_failure(const FailureCase &c) {
     EXPECT_TRUE(outcome.exited) << c.name << ": killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.status, c.status) << c.name;
     EXPECT_EQ(outcome.out, "before") << c.name;
-    EXPECT_EQ(outcome.err, c.message + "\n") << c.name;
+    EXPECT_EQ(runtime_lines(outcome.err), c.message + "\n") << c.name;
 }
 
 qel_array int_array(int32_t count) { return qel_array_alloc(sizeof(int32_t), count); }
