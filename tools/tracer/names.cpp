@@ -39,25 +39,26 @@ std::string Names::element(const void *handle, std::int32_t index, std::size_t e
         array.located = true;
     }
     std::string name = array.name + "[" + std::to_string(index) + "]";
-    if (array.first_element + static_cast<std::uintptr_t>(index) * array.element_size != key(address)) {
-        others_[key(address)] = name;  // not where its neighbours lie: remember it as it is
-    }
+    others_[key(address)] = name;
     return name;
 }
 
+// The array whose elements, laid out from the first one seen, would include the address;
+// of several, the one that starts closest below it.
 const Names::Array *Names::array_holding(std::uintptr_t address, std::int32_t *index) const {
+    const Array *best = nullptr;
     for (const auto &[handle, array] : arrays_) {
         if (!array.located || address < array.first_element) continue;
         std::uintptr_t offset = address - array.first_element;
         if (offset % array.element_size != 0) continue;
         std::uintptr_t position = offset / array.element_size;
         bool inside = array.count < 0 ? position <= INT32_MAX : position < static_cast<std::uintptr_t>(array.count);
-        if (inside) {
+        if (inside && (best == nullptr || array.first_element > best->first_element)) {
             *index = static_cast<std::int32_t>(position);
-            return &array;
+            best = &array;
         }
     }
-    return nullptr;
+    return best;
 }
 
 std::string Names::address(const void *address) {

@@ -16,7 +16,7 @@ public:
     std::string new_array(const void *handle, std::size_t element_size, std::int32_t count);
     std::string array(const void *handle);
     // An element address returned for (handle, index): remembered, so that the address
-    // and its neighbours can be named when the program hands them back.
+    // and, from where it lies, its neighbours can be named when the program hands them back.
     std::string element(const void *handle, std::int32_t index, std::size_t element_size, const void *address);
     std::string address(const void *address);
 
@@ -38,7 +38,7 @@ private:
 
     std::map<std::uintptr_t, Record> records_;
     std::map<std::uintptr_t, Array> arrays_;
-    std::map<std::uintptr_t, std::string> others_;
+    std::map<std::uintptr_t, std::string> others_;  // element addresses seen, and unknown ones
     int record_count_ = 0;
     int array_count_ = 0;
     int other_count_ = 0;

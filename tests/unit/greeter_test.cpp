@@ -1,0 +1,58 @@
+// The greeter's line handling: the greeting is made of the line exactly as readline
+// returned it, and a missing line is a runtime error with no greeting.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "process.h"
+#include "qelrt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string prompt = "What's your name? ";
+
+qel::ProcessResult greet(const std::string &input) {
+    fs::path file = fs::temp_directory_path() / ("greeter-input." + std::to_string(getpid()));
+    std::ofstream(file, std::ios::binary) << input;
+    qel::ProcessSpec spec;
+    spec.program = QEL_GREETER;
+    spec.stdin_path = file.string();
+    spec.environment["QEL_RESULT_FILE"] = std::nullopt;
+    qel::ProcessResult run = qel::run_process(spec);
+    fs::remove(file);
+    return run;
+}
+
+TEST(Greeter, GreetsTheLineAsReadlineReturnedIt) {
+    const struct {
+        const char *name;
+        std::string input, greeting;
+    } cases[] = {
+        {"a line", "abc\n", "Hello, abc!\n"},
+        {"an empty line", "\n", "Hello, !\n"},
+        {"a last line without line end", "abc", "Hello, abc!\n"},
+        {"a line ending in CR LF", "abc\r\n", "Hello, abc!\n"},
+        {"blanks and punctuation", "  Ann-Marie O'Neil, Esq.  \n", "Hello,   Ann-Marie O'Neil, Esq.  !\n"},
+        {"only the first of two lines", "first\nsecond\n", "Hello, first!\n"},
+    };
+    for (const auto &c : cases) {
+        qel::ProcessResult run = greet(c.input);
+        EXPECT_EQ(run.out, prompt + c.greeting + "0\n") << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << c.name;
+    }
+}
+
+TEST(Greeter, EndOfInputBeforeAnyLineIsARuntimeError) {
+    qel::ProcessResult run = greet("");
+    EXPECT_EQ(run.out, prompt);
+    EXPECT_EQ(run.err, "runtime error: readline: end of input\n");
+    EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(QEL_EXIT_RUNTIME_ERROR));
+}
+
+}  // namespace
