@@ -160,7 +160,7 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
 }
 
 TEST(Readline, ReadsALongLineWhole) {
-    std::string line(3 << 20, 'q');
+    std::string line(40 << 20, 'q');  // tens of megabytes
     ChildOutcome outcome = run_in_child([] { std::printf("%d", string_length(readline())); }, line + "\n");
     EXPECT_EQ(outcome.out, std::to_string(line.size()));
 }

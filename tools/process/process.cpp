@@ -88,7 +88,7 @@ std::string read_all(int fd) {
         (void)!write(report, &error, sizeof error);
         _exit(127);
     }
-    execve(argv[0], argv, envp);
+    execvpe(argv[0], argv, envp);
     int error = errno;
     (void)!write(report, &error, sizeof error);
     _exit(127);

@@ -11,7 +11,7 @@
 namespace qel {
 
 struct ProcessSpec {
-    std::string program;                 // path of the executable
+    std::string program;                 // path of the executable, or a name to find on PATH
     std::vector<std::string> arguments;  // after argv[0], which is the program's path
     // Changes to the inherited environment: a value sets the variable, none unsets it.
     std::map<std::string, std::optional<std::string>> environment;

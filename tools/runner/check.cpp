@@ -46,6 +46,11 @@ fs::path fresh_directory(const fs::path &parent, const char *name) {
 ProcessSpec spec_for(const Expectation &expected, const SuiteConfig &config, const fs::path &cwd) {
     ProcessSpec spec;
     spec.program = (config.program_dir / expected.name).string();
+    if (!config.wrapper.empty()) {
+        spec.arguments.assign(config.wrapper.begin() + 1, config.wrapper.end());
+        spec.arguments.push_back(spec.program);
+        spec.program = config.wrapper.front();
+    }
     spec.stdin_path = expected.input ? expected.input->string() : "";
     spec.working_directory = cwd.string();
     spec.timeout = config.timeout;
@@ -69,7 +74,7 @@ void check_status(std::vector<Difference> &found, int expected, const ProcessRes
 
 void check_stderr(std::vector<Difference> &found, const Expectation &expected, const std::string &err) {
     if (!expected.err_contains) {
-        if (!err.empty()) found.push_back({"stderr", "    expected nothing, got " + visible(err) + "\n"});
+        if (!err.empty()) found.push_back({"stderr", describe_text_difference("", err)});
     } else if (err.find(*expected.err_contains) == std::string::npos) {
         found.push_back({"stderr", "    expected it to contain " + visible(*expected.err_contains) + ", got " +
                                        visible(err) + "\n"});

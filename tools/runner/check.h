@@ -17,6 +17,7 @@ struct SuiteConfig {
     std::optional<std::filesystem::path> runtime_dir;     // another runtime, through LD_LIBRARY_PATH
     std::optional<std::filesystem::path> tracer_library;  // none: traces are not checked
     std::chrono::milliseconds timeout{10000};
+    std::vector<std::string> wrapper;  // a command that runs each program, such as valgrind
 };
 
 struct Difference {

@@ -67,7 +67,8 @@ int run_suite(const Options &options) {
         throw UsageError("no expectations at " + options.expected_dir.string());
     }
     std::vector<std::string> names = options.programs.empty() ? all_programs(options.expected_dir) : options.programs;
-    SuiteConfig config{options.program_dir, options.runtime_dir, options.tracer_library, options.timeout};
+    SuiteConfig config{options.program_dir, options.runtime_dir, options.tracer_library, options.timeout,
+                       options.wrapper};
 
     std::vector<Expectation> expectations;
     for (const auto &name : names) {

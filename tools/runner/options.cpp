@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <sstream>
+
 #include "layout.h"
 
 namespace qel {
@@ -20,6 +22,13 @@ std::chrono::milliseconds parse_timeout(const std::string &text) {
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
+std::vector<std::string> split_words(const std::string &text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 }  // namespace
 
 void print_usage(std::FILE *stream) {
@@ -33,6 +42,8 @@ void print_usage(std::FILE *stream) {
         "  --tracer FILE     the tracer's preload library (default: the suite's own)\n"
         "  --no-trace        do not check traces\n"
         "  --timeout SEC     time limit of one run (default: 10)\n"
+        "  --wrap COMMAND    run each program through COMMAND (words split at blanks),\n"
+        "                    such as \"valgrind -q --error-exitcode=99\"\n"
         "Exit status: 0 all passed, 1 some failed, 2 the suite could not be run as asked.\n",
         stream);
 }
@@ -60,6 +71,9 @@ Options parse_options(int argc, char **argv) {
             options.tracer_library = std::filesystem::absolute(value());
         } else if (argument == "--no-trace") {
             options.tracer_library.reset();
+        } else if (argument == "--wrap") {
+            options.wrapper = split_words(value());
+            if (options.wrapper.empty()) throw UsageError("--wrap needs a command");
         } else if (argument == "--timeout") {
             options.timeout = parse_timeout(value());
         } else if (!argument.empty() && argument[0] == '-') {
