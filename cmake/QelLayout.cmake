@@ -21,6 +21,11 @@ qel_relative_to_bin(QEL_BIN_TO_PROGRAMS "${QEL_PROGRAM_DIR_NAME}")
 qel_relative_to_bin(QEL_BIN_TO_EXPECTED "${QEL_EXPECTED_DIR_NAME}")
 qel_relative_to_bin(QEL_BIN_TO_LIBRARIES "${CMAKE_INSTALL_LIBDIR}")
 
+# Installed programs find the installed libraries from where they lie, so that the
+# prefix can be moved.
+file(RELATIVE_PATH program_to_libraries "/root/${QEL_PROGRAM_DIR_NAME}" "/root/${CMAKE_INSTALL_LIBDIR}")
+set(QEL_PROGRAM_RUNPATH "$ORIGIN/${program_to_libraries}")
+
 # In the build tree the expectations are the sources themselves.
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/qelsuite")
 file(CREATE_LINK "${PROJECT_SOURCE_DIR}/tests/programs" "${PROJECT_BINARY_DIR}/${QEL_EXPECTED_DIR_NAME}" SYMBOLIC)

@@ -23,22 +23,31 @@ endfunction()
 add_library(qel_runtime_headers INTERFACE)
 target_include_directories(qel_runtime_headers INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/runtime/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+set_target_properties(qel_runtime_headers PROPERTIES EXPORT_NAME headers)
+install(TARGETS qel_runtime_headers EXPORT qelrtTargets)
 
-# qel_add_runtime_library(<target> OUTPUT <name> SOURCES <file>... [LINKS <target>...])
+# qel_add_runtime_library(<target> OUTPUT <name> [EXPORT_NAME <name>] SOURCES <file>... [LINKS <target>...])
+# EXPORT_NAME is the target's name in the installed package, after "qelrt::"; a library
+# without one is not installed.
 function(qel_add_runtime_library target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT" "SOURCES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;EXPORT_NAME" "SOURCES;LINKS")
   add_library(${target} SHARED ${arg_SOURCES})
   qel_mark_shipped(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${arg_OUTPUT}
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
+    INSTALL_RPATH "$ORIGIN"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
   target_link_options(${target} PRIVATE LINKER:--no-undefined)
   # Private: a program names each library itself, with the feature that keeps it needed.
   target_link_libraries(${target} PUBLIC qel_runtime_headers PRIVATE ${arg_LINKS})
+  if(arg_EXPORT_NAME)
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${arg_EXPORT_NAME})
+    install(TARGETS ${target} EXPORT qelrtTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
 endfunction()
 
 # qel_add_harnessed_executable(<target> <source> <runtime library>...): the harness, one
@@ -60,7 +69,9 @@ function(qel_add_program name room)
   qel_add_harnessed_executable(qel_${name} ${room}/${name}.cpp ${ARGN})
   set_target_properties(qel_${name} PROPERTIES
     OUTPUT_NAME ${name}
-    RUNTIME_OUTPUT_DIRECTORY ${QEL_BUILD_PROGRAM_DIR})
+    RUNTIME_OUTPUT_DIRECTORY ${QEL_BUILD_PROGRAM_DIR}
+    INSTALL_RPATH "${QEL_PROGRAM_RUNPATH}")
+  install(TARGETS qel_${name} RUNTIME DESTINATION ${QEL_PROGRAM_DIR_NAME})
   set_property(GLOBAL APPEND PROPERTY QEL_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY QEL_PROGRAM_LIBRARIES_${name} ${ARGN})
 endfunction()

@@ -3,6 +3,7 @@
 // "N passed, N failed".  Exit status 0 when all pass, 1 when any fails, 2 when the
 // suite cannot be run as asked.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "check.h"
+#include "junit.h"
 #include "layout.h"
 #include "options.h"
 
@@ -20,11 +22,6 @@ using namespace qel;
 
 namespace {
 
-struct Outcome {
-    std::string name;
-    ProgramReport report;
-    bool passed() const { return report.differences.empty(); }
-};
 
 std::vector<std::string> all_programs(const fs::path &expected_dir) {
     std::vector<std::string> names;
@@ -51,7 +48,7 @@ std::string summary_of(const std::vector<Difference> &differences) {
     return text;
 }
 
-void print_details(const std::vector<Outcome> &outcomes) {
+void print_details(const std::vector<ProgramResult> &outcomes) {
     for (const auto &outcome : outcomes) {
         if (outcome.passed()) continue;
         std::printf("\n--- %s (%s)\n", outcome.name.c_str(), outcome.report.seen.c_str());
@@ -81,17 +78,20 @@ int run_suite(const Options &options) {
     std::size_t width = 0;
     for (const auto &name : names) width = std::max(width, name.size());
 
-    std::vector<Outcome> outcomes;
+    std::vector<ProgramResult> outcomes;
     for (const auto &expectation : expectations) {
-        Outcome outcome{expectation.name, check_program(expectation, config)};
+        auto start = std::chrono::steady_clock::now();
+        ProgramResult outcome{expectation.name, check_program(expectation, config)};
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string verdict = outcome.passed() ? outcome.report.seen : "differs in " + summary_of(outcome.report.differences);
         std::printf("%s %-*s  %s\n", outcome.passed() ? "PASS" : "FAIL", static_cast<int>(width), outcome.name.c_str(),
                     verdict.c_str());
         std::fflush(stdout);
         outcomes.push_back(std::move(outcome));
     }
-    auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome &o) { return !o.passed(); });
+    auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const ProgramResult &o) { return !o.passed(); });
     print_details(outcomes);
+    if (options.junit_file) write_junit(*options.junit_file, outcomes);
     if (failed > 0) std::printf("\n");
     std::printf("%zu passed, %ld failed\n", outcomes.size() - static_cast<std::size_t>(failed), static_cast<long>(failed));
     return failed == 0 ? 0 : 1;

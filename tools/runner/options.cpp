@@ -42,6 +42,7 @@ void print_usage(std::FILE *stream) {
         "  --tracer FILE     the tracer's preload library (default: the suite's own)\n"
         "  --no-trace        do not check traces\n"
         "  --timeout SEC     time limit of one run (default: 10)\n"
+        "  --junit FILE      also write the results to FILE as JUnit XML\n"
         "  --wrap COMMAND    run each program through COMMAND (words split at blanks),\n"
         "                    such as \"valgrind -q --error-exitcode=99\"\n"
         "Exit status: 0 all passed, 1 some failed, 2 the suite could not be run as asked.\n",
@@ -71,6 +72,8 @@ Options parse_options(int argc, char **argv) {
             options.tracer_library = std::filesystem::absolute(value());
         } else if (argument == "--no-trace") {
             options.tracer_library.reset();
+        } else if (argument == "--junit") {
+            options.junit_file = value();
         } else if (argument == "--wrap") {
             options.wrapper = split_words(value());
             if (options.wrapper.empty()) throw UsageError("--wrap needs a command");

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::filesystem::path> runtime_dir;
     std::optional<std::filesystem::path> tracer_library;
     std::chrono::milliseconds timeout{10000};
+    std::optional<std::filesystem::path> junit_file;
     std::vector<std::string> wrapper;
     std::vector<std::string> programs;
     bool help = false;
