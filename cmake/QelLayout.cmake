@@ -21,8 +21,9 @@ qel_relative_to_bin(QEL_BIN_TO_PROGRAMS "${QEL_PROGRAM_DIR_NAME}")
 qel_relative_to_bin(QEL_BIN_TO_EXPECTED "${QEL_EXPECTED_DIR_NAME}")
 qel_relative_to_bin(QEL_BIN_TO_LIBRARIES "${CMAKE_INSTALL_LIBDIR}")
 
-# Installed programs find the installed libraries from where they lie, so that the
-# prefix can be moved.
+# Programs and libraries find the runtime libraries from where they lie, in the build
+# tree as in an install (the layouts are the same), so that a prefix can be moved and
+# nothing needs rewriting when it is installed.
 file(RELATIVE_PATH program_to_libraries "/root/${QEL_PROGRAM_DIR_NAME}" "/root/${CMAKE_INSTALL_LIBDIR}")
 set(QEL_PROGRAM_RUNPATH "$ORIGIN/${program_to_libraries}")
 

@@ -7,7 +7,7 @@ set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
 add_library(qel_shipped INTERFACE)
 target_compile_options(qel_shipped INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
-target_link_options(qel_shipped INTERFACE LINKER:--enable-new-dtags)
+target_link_options(qel_shipped INTERFACE LINKER:--enable-new-dtags,-z,noseparate-code,-O1)
 
 # Link items named with $<LINK_LIBRARY:QEL_NEEDED,...> stay needed even when unused:
 # --as-needed stays on for everything else.
@@ -38,10 +38,11 @@ function(qel_add_runtime_library target)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN"
+    BUILD_WITH_INSTALL_RPATH ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
-  target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  target_link_options(${target} PRIVATE LINKER:--no-undefined,-z,noseparate-code,-O1 -nostartfiles)
   # Private: a program names each library itself, with the feature that keeps it needed.
   target_link_libraries(${target} PUBLIC qel_runtime_headers PRIVATE ${arg_LINKS})
   if(arg_EXPORT_NAME)
@@ -59,8 +60,18 @@ function(qel_add_harnessed_executable target source)
 
   add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)
   qel_mark_shipped(${target})
-  list(JOIN ARGN "," libraries)
-  target_link_libraries(${target} PRIVATE qelcmain "$<LINK_LIBRARY:QEL_NEEDED,${libraries}>")
+  # The needed libraries, in this order: the C library, then the runtime libraries in
+  # the order given.  The dynamic linker looks symbols up in that order, and finding the
+  # C library's own hundred-odd symbols, then the runtime's operations, early makes
+  # start-up markedly cheaper.  The libraries go by file, so that CMake keeps the order
+  # (by target it would put each library after those that depend on it).
+  set(needed c)
+  foreach(library IN LISTS ARGN)
+    list(APPEND needed "$<TARGET_LINKER_FILE:${library}>")
+  endforeach()
+  list(JOIN needed "," needed)
+  target_link_libraries(${target} PRIVATE qelcmain "$<LINK_LIBRARY:QEL_NEEDED,${needed}>")
+  add_dependencies(${target} ${ARGN})
 endfunction()
 
 # qel_add_program(<name> <room> <runtime library>...): one program of the suite, from
@@ -70,7 +81,8 @@ function(qel_add_program name room)
   set_target_properties(qel_${name} PROPERTIES
     OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${QEL_BUILD_PROGRAM_DIR}
-    INSTALL_RPATH "${QEL_PROGRAM_RUNPATH}")
+    INSTALL_RPATH "${QEL_PROGRAM_RUNPATH}"
+    BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS qel_${name} RUNTIME DESTINATION ${QEL_PROGRAM_DIR_NAME})
   set_property(GLOBAL APPEND PROPERTY QEL_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY QEL_PROGRAM_LIBRARIES_${name} ${ARGN})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every program names (DT_NEEDED) exactly the runtime libraries of its line in the
-# manifest, carries a DT_RUNPATH and no DT_RPATH; no program and no runtime library
-# needs the C++ run-time library or libgcc_s.
+# manifest, carries a DT_RUNPATH without empty entries and no DT_RPATH; no program and
+# no runtime library needs the C++ run-time library or libgcc_s.
 # usage: check_linkage.sh MANIFEST PROGRAM_DIR LIBRARY_DIR
 set -u
 manifest=$1 program_dir=$2 library_dir=$3
@@ -26,7 +26,9 @@ while read -r program libraries; do
     expected=$(printf '%s\n' $libraries libc.so.6 | sort | tr '\n' ' ')
     actual=$(needed "$file")
     [ "$actual" = "$expected" ] || fail "$program needs [$actual], its line in the table says [$expected]"
-    readelf -d "$file" | grep -q '(RUNPATH)' || fail "$program has no DT_RUNPATH"
+    runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [ -n "$runpath" ] || fail "$program has no DT_RUNPATH"
+    case ":$runpath:" in *::*) fail "$program has an empty DT_RUNPATH entry: [$runpath]" ;; esac
     ! readelf -d "$file" | grep -q '(RPATH)' || fail "$program has a DT_RPATH"
     no_cxx_runtime "$file"
     echo "checked $program: $actual"

@@ -1,5 +1,6 @@
 /* What libqelrt offers the console and text libraries of this runtime besides the
- * operations that programs call: the one failure path and a checked array length. */
+ * operations that programs call: the one failure path, storage for the strings they
+ * make, and checked access to an array's elements. */
 #ifndef QELRT_SUPPORT_H
 #define QELRT_SUPPORT_H
 
@@ -13,9 +14,14 @@ extern "C" {
  * line on standard error and exits with QEL_EXIT_RUNTIME_ERROR. */
 __attribute__((noreturn, format(printf, 1, 2))) void qel_runtime_error(const char *format, ...);
 
-/* The element count of an array whose elements are element_size bytes; a null or
- * foreign handle, or another element size, is a runtime error reported for caller. */
-int32_t qel_array_length(qel_array array, size_t element_size, const char *caller);
+/* A new string of length bytes, zero-filled, its terminator included, kept for the
+ * whole run; a length that cannot be had is a runtime error reported for caller. */
+char *qel_string_alloc(size_t length, const char *caller);
+
+/* The elements of an array whose elements are element_size bytes, and their count in
+ * *count; a null or foreign handle, or another element size, is a runtime error
+ * reported for caller. */
+void *qel_array_elements(qel_array array, size_t element_size, int32_t *count, const char *caller);
 
 #ifdef __cplusplus
 }

@@ -61,7 +61,9 @@ extern "C" QEL_EXPORT void *qel_array_sub(qel_array array, int32_t index, size_t
     return elements_of(array) + static_cast<std::size_t>(index) * element_size;
 }
 
-extern "C" QEL_EXPORT int32_t qel_array_length(qel_array array, size_t element_size, const char *caller) {
+extern "C" QEL_EXPORT void *qel_array_elements(qel_array array, size_t element_size, int32_t *count,
+                                               const char *caller) {
     check_array(array, element_size, caller);
-    return array->count;
+    *count = array->count;
+    return elements_of(array);
 }

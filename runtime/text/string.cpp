@@ -3,7 +3,6 @@
 
 #include "export.h"
 #include "length.h"
-#include "new_string.h"
 #include "qelrt_support.h"
 #include "qeltext.h"
 
@@ -27,7 +26,7 @@ extern "C" QEL_EXPORT int32_t string_length(qel_string string) { return qeltext_
 extern "C" QEL_EXPORT qel_string string_join(qel_string left, qel_string right) {
     std::size_t left_length = qeltext_length(left, "string_join");
     std::size_t right_length = qeltext_length(right, "string_join");
-    char *joined = qel_new_string(left_length + right_length, "string_join");
+    char *joined = qel_string_alloc(left_length + right_length, "string_join");
     std::memcpy(joined, left, left_length);
     std::memcpy(joined + left_length, right, right_length);
     return joined;

@@ -1,5 +1,6 @@
 // Console output, through the same stdio stream as the harness's result line so that
-// everything reaches standard output in call order.
+// everything reaches standard output in call order.  All of it goes through fputs: one
+// C library function for the program to bind, however many kinds of output it makes.
 #include <cstdio>
 
 #include "export.h"
@@ -15,13 +16,29 @@ void write_text(qel_string text, const char *caller) {
     std::fputs(text, stdout);
 }
 
+// The decimal digits of value, with a minus sign when negative, as "%d" writes them.
+const char *decimal(int32_t value, char (&buffer)[12]) {
+    char *start = buffer + sizeof buffer - 1;
+    *start = '\0';
+    auto magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        *--start = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--start = '-';
+    return start;
+}
+
 }  // namespace
 
 extern "C" QEL_EXPORT void print(qel_string text) { write_text(text, "print"); }
 
 extern "C" QEL_EXPORT void println(qel_string text) {
     write_text(text, "println");
-    std::fputc('\n', stdout);
+    std::fputs("\n", stdout);
 }
 
-extern "C" QEL_EXPORT void printint(int32_t value) { std::printf("%d", value); }
+extern "C" QEL_EXPORT void printint(int32_t value) {
+    char buffer[12];
+    std::fputs(decimal(value, buffer), stdout);
+}

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "export.h"
-#include "new_string.h"
 #include "qelrt_support.h"
 #include "qeltty.h"
 
@@ -43,13 +42,13 @@ extern "C" QEL_EXPORT qel_string readline(void) {
         fail_read(line, std::ferror(stdin) ? (errno != 0 ? errno : EIO) : 0);
     }
     std::size_t length = text_length(line, static_cast<std::size_t>(read));
-    if (const void *nul = std::memchr(line, '\0', length)) {
-        std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(nul) - line);
+    char *text = qel_string_alloc(length, "readline");
+    // Copies up to and including the first NUL, if any: a NUL would cut the string short.
+    if (const void *after_nul = memccpy(text, line, '\0', length)) {
+        std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(after_nul) - text) - 1;
         std::free(line);
         qel_runtime_error("readline: NUL byte at offset %zu of the input line", offset);
     }
-    char *text = qel_new_string(length, "readline");
-    std::memcpy(text, line, length);
     std::free(line);
     return text;
 }
