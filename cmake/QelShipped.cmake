@@ -56,7 +56,7 @@ endfunction()
 # library, <target>_objects, so that tests can call the program's functions.
 function(qel_add_harnessed_executable target source)
   add_library(${target}_objects OBJECT ${source})
-  target_link_libraries(${target}_objects PUBLIC qel_shipped qelcmain_headers ${ARGN})
+  target_link_libraries(${target}_objects PRIVATE qel_shipped PUBLIC qelcmain_headers ${ARGN})
 
   add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)
   qel_mark_shipped(${target})

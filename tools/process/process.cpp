@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ private:
 
 std::vector<std::string> environment_for(const ProcessSpec &spec) {
     std::map<std::string, std::string> variables;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
+    for (char **entry = environ; !spec.clean_environment && *entry != nullptr; ++entry) {
         std::string text = *entry;
         auto equals = text.find('=');
         if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
@@ -128,7 +129,7 @@ ProcessResult run_process(const ProcessSpec &spec) {
     const std::string input = spec.stdin_path.empty() ? "/dev/null" : spec.stdin_path;
     Fd in(open(input.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail("cannot open " + input);
-    Fd out(memfd_create("stdout", MFD_CLOEXEC));
+    Fd out(spec.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : memfd_create("stdout", MFD_CLOEXEC));
     Fd err(memfd_create("stderr", MFD_CLOEXEC));
     if (out.get() < 0 || err.get() < 0) fail("memfd_create");
     int report_pipe[2];
@@ -145,8 +146,10 @@ ProcessResult run_process(const ProcessSpec &spec) {
     ProcessResult result;
     result.timed_out = !wait_within(pid, spec.timeout);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.peak_rss_kib = usage.ru_maxrss;
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {
         errno = start_error;
@@ -155,7 +158,7 @@ ProcessResult run_process(const ProcessSpec &spec) {
     result.exited = WIFEXITED(status);
     result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.out = read_all(out.get());
+    if (!spec.discard_stdout) result.out = read_all(out.get());
     result.err = read_all(err.get());
     return result;
 }

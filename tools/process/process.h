@@ -15,6 +15,8 @@ struct ProcessSpec {
     std::vector<std::string> arguments;  // after argv[0], which is the program's path
     // Changes to the inherited environment: a value sets the variable, none unsets it.
     std::map<std::string, std::optional<std::string>> environment;
+    bool clean_environment = false;  // start from an empty environment instead
+    bool discard_stdout = false;     // send standard output to /dev/null instead of capturing it
     std::string stdin_path;         // empty: /dev/null
     std::string working_directory;  // empty: the caller's
     std::chrono::milliseconds timeout{10000};
@@ -27,6 +29,7 @@ struct ProcessResult {
     int exit_status = -1;
     int signal = 0;
     bool timed_out = false;
+    long peak_rss_kib = 0;  // the child's largest resident set
 
     // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s"
     std::string how_it_ended() const;
