@@ -1,16 +1,15 @@
 #include "growth.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "lowercase.h"
+#include "file_bytes.h"
 #include "process.h"
+#include "temporary_directory.h"
 
 namespace qel {
 
@@ -42,8 +41,9 @@ struct GreeterRun {
 };
 
 GreeterRun run_greeter(const fs::path &greeter, std::size_t line_bytes) {
-    fs::path input = fs::temp_directory_path() / ("qelbench-line." + std::to_string(getpid()));
-    std::ofstream(input, std::ios::binary) << std::string(line_bytes, 'x') << '\n';
+    TemporaryDirectory scratch("qelbench");
+    fs::path input = scratch.path() / "line";
+    write_file(input, std::string(line_bytes, 'x') + '\n');
     ProcessSpec spec;
     spec.program = greeter.string();
     spec.stdin_path = input.string();
@@ -56,7 +56,6 @@ GreeterRun run_greeter(const fs::path &greeter, std::size_t line_bytes) {
         if (!run.exited || run.exit_status != 0) throw std::runtime_error("the greeter failed: " + run.how_it_ended());
         peak_kib = std::max(peak_kib, run.peak_rss_kib);
     });
-    fs::remove(input);
     return {seconds, static_cast<double>(peak_kib) * 1024};
 }
 

@@ -1,14 +1,13 @@
 // The greeter's line handling: the greeting is made of the line exactly as readline
 // returned it, and a missing line is a runtime error with no greeting.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "file_bytes.h"
 #include "process.h"
 #include "qelrt.h"
+#include "temporary_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -17,15 +16,14 @@ namespace {
 const std::string prompt = "What's your name? ";
 
 qel::ProcessResult greet(const std::string &input) {
-    fs::path file = fs::temp_directory_path() / ("greeter-input." + std::to_string(getpid()));
-    std::ofstream(file, std::ios::binary) << input;
+    qel::TemporaryDirectory scratch("greeter");
+    fs::path file = scratch.path() / "input";
+    qel::write_file(file, input);
     qel::ProcessSpec spec;
     spec.program = QEL_GREETER;
     spec.stdin_path = file.string();
     spec.environment["QEL_RESULT_FILE"] = std::nullopt;
-    qel::ProcessResult run = qel::run_process(spec);
-    fs::remove(file);
-    return run;
+    return qel::run_process(spec);
 }
 
 TEST(Greeter, GreetsTheLineAsReadlineReturnedIt) {

@@ -1,15 +1,15 @@
 // The entry harness, seen from outside: the result line, the result record, and the
 // failures of the result file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "file_bytes.h"
 #include "process.h"
 #include "qelrt.h"
+#include "temporary_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -17,13 +17,6 @@ namespace {
 
 class Harness : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harness.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(scratch_); }
-
     qel::ProcessResult run_probe(const std::map<std::string, std::optional<std::string>> &environment) {
         qel::ProcessSpec spec;
         spec.program = QEL_HARNESS_PROBE;
@@ -33,14 +26,10 @@ protected:
         return qel::run_process(spec);
     }
 
-    static std::string contents(const fs::path &file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    static std::string contents(const fs::path &file) { return qel::read_file(file); }
 
-    fs::path scratch_;
+    qel::TemporaryDirectory directory_{"harness"};
+    const fs::path &scratch_ = directory_.path();
 };
 
 TEST_F(Harness, WithoutResultFilePrintsTheResultLineAndTouchesNoFile) {

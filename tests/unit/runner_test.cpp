@@ -1,13 +1,13 @@
 // The runner reports what differs, with bytes made visible, and says when it cannot
 // run the suite as asked.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "difference.h"
+#include "file_bytes.h"
 #include "process.h"
+#include "temporary_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -22,19 +22,12 @@ qel::ProcessResult run_suite(std::vector<std::string> arguments) {
 
 class Runner : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "runner.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        expected_ = pattern;
-        fs::copy(QEL_EXPECTED_DIR "/minusone", expected_ / "minusone");
-    }
-    void TearDown() override { fs::remove_all(expected_); }
+    void SetUp() override { fs::copy(QEL_EXPECTED_DIR "/minusone", expected_ / "minusone"); }
 
-    void write(const char *file, const std::string &text) {
-        std::ofstream(expected_ / "minusone" / file, std::ios::binary) << text;
-    }
+    void write(const char *file, const std::string &text) { qel::write_file(expected_ / "minusone" / file, text); }
 
-    fs::path expected_;
+    qel::TemporaryDirectory directory_{"runner"};
+    const fs::path &expected_ = directory_.path();
 };
 
 TEST_F(Runner, PassingProgramEndsWithTheCounts) {

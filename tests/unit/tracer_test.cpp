@@ -1,20 +1,20 @@
 // The tracer on a fixture program: symbolic names, arguments and results, only the
 // calls the program makes, and a call that ends the run.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "file_bytes.h"
 #include "process.h"
+#include "temporary_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string traced(const std::map<std::string, std::optional<std::string>> &extra, qel::ProcessResult *run) {
-    fs::path trace = fs::temp_directory_path() / ("trace." + std::to_string(getpid()));
+    qel::TemporaryDirectory scratch("tracer");
+    fs::path trace = scratch.path() / "trace";
     qel::ProcessSpec spec;
     spec.program = QEL_TRACE_FIXTURE;
     spec.environment = extra;
@@ -22,11 +22,7 @@ std::string traced(const std::map<std::string, std::optional<std::string>> &extr
     spec.environment["QEL_TRACE_FILE"] = trace.string();
     spec.environment["QEL_RESULT_FILE"] = std::nullopt;
     *run = qel::run_process(spec);
-    std::ifstream in(trace);
-    std::ostringstream text;
-    text << in.rdbuf();
-    fs::remove(trace);
-    return text.str();
+    return qel::read_file(trace);
 }
 
 TEST(Tracer, ShowsTheProgramsCallsWithSymbolicNames) {

@@ -1,13 +1,12 @@
 #include "check.h"
 
-#include <stdlib.h>
-
-#include <fstream>
 #include <stdexcept>
 
 #include "difference.h"
 #include "escape.h"
+#include "file_bytes.h"
 #include "process.h"
+#include "temporary_directory.h"
 
 namespace qel {
 
@@ -17,25 +16,6 @@ namespace {
 
 // Written into the result file before a run: a harness that does not truncate it shows.
 constexpr char stale_record[] = "stale result record\n";
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "qelsuite.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-        path_ = pattern;
-    }
-    TemporaryDirectory(const TemporaryDirectory &) = delete;
-    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 fs::path fresh_directory(const fs::path &parent, const char *name) {
     fs::path directory = parent / name;
@@ -104,7 +84,7 @@ std::string seen_outcome(const ProcessResult &run, const fs::path &record) {
 ProcessResult check_with_record(std::vector<Difference> &found, const Expectation &expected,
                                 const SuiteConfig &config, const fs::path &scratch) {
     fs::path record = scratch / "result";
-    std::ofstream(record, std::ios::binary) << stale_record;
+    write_file(record, stale_record);
     ProcessSpec spec = spec_for(expected, config, fresh_directory(scratch, "with-record"));
     spec.environment["QEL_RESULT_FILE"] = record.string();
     ProcessResult run = run_process(spec);

@@ -1,6 +1,7 @@
 #include "expectation.h"
 
-#include <fstream>
+#include "file_bytes.h"
+
 #include <sstream>
 #include <stdexcept>
 
@@ -57,14 +58,6 @@ void read_outcome(const std::filesystem::path &file, Expectation &expectation) {
 }
 
 }  // namespace
-
-std::string read_file(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 Expectation load_expectation(const std::filesystem::path &directory) {
     Expectation expectation;

@@ -25,6 +25,4 @@ struct Expectation {
 // Throws std::runtime_error naming the file and line that cannot be read.
 Expectation load_expectation(const std::filesystem::path &directory);
 
-std::string read_file(const std::filesystem::path &path);
-
 }  // namespace qel

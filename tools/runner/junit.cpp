@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
+
+#include "file_bytes.h"
 
 namespace qel {
 
@@ -58,9 +58,7 @@ void write_junit(const std::filesystem::path &file, const std::vector<ProgramRes
     }
     xml += "  </testsuite>\n</testsuites>\n";
 
-    std::ofstream out(file, std::ios::binary);
-    out << xml;
-    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+    write_file(file, xml);
 }
 
 }  // namespace qel
