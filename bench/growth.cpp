@@ -44,15 +44,15 @@ GreeterRun run_greeter(const fs::path &greeter, std::size_t line_bytes) {
     TemporaryDirectory scratch("qelbench");
     fs::path input = scratch.path() / "line";
     write_file(input, std::string(line_bytes, 'x') + '\n');
-    ProcessSpec spec;
-    spec.program = greeter.string();
-    spec.stdin_path = input.string();
-    spec.discard_stdout = true;
-    spec.environment["QEL_RESULT_FILE"] = std::nullopt;
-    spec.timeout = std::chrono::seconds(120);
+    ProcessSpec launch;
+    launch.program = greeter.string();
+    launch.stdin_path = input.string();
+    launch.discard_stdout = true;
+    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+    launch.timeout = std::chrono::seconds(120);
     long peak_kib = 0;
     double seconds = median_seconds([&] {
-        ProcessResult run = run_process(spec);
+        ProcessResult run = run_process(launch);
         if (!run.exited || run.exit_status != 0) throw std::runtime_error("the greeter failed: " + run.how_it_ended());
         peak_kib = std::max(peak_kib, run.peak_rss_kib);
     });

@@ -17,14 +17,14 @@ constexpr double goal_for_libqelrt_alone = 1.2;
 constexpr double goal_for_every_program = 1.4;
 
 long long instructions(const fs::path &program, const fs::path &input) {
-    ProcessSpec spec;
-    spec.program = "valgrind";
-    spec.arguments = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program.string()};
-    spec.clean_environment = true;
-    spec.discard_stdout = true;
-    if (fs::exists(input)) spec.stdin_path = input.string();
-    spec.timeout = std::chrono::seconds(120);
-    ProcessResult run = run_process(spec);
+    ProcessSpec launch;
+    launch.program = "valgrind";
+    launch.arguments = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program.string()};
+    launch.clean_environment = true;
+    launch.discard_stdout = true;
+    if (fs::exists(input)) launch.stdin_path = input.string();
+    launch.timeout = std::chrono::seconds(120);
+    ProcessResult run = run_process(launch);
     auto at = run.err.find("Collected : ");
     if (at == std::string::npos) throw std::runtime_error("callgrind counted nothing for " + program.string() + ":\n" + run.err);
     return std::stoll(run.err.substr(at + 12));

@@ -19,11 +19,11 @@ qel::ProcessResult greet(const std::string &input) {
     qel::TemporaryDirectory scratch("greeter");
     fs::path file = scratch.path() / "input";
     qel::write_file(file, input);
-    qel::ProcessSpec spec;
-    spec.program = QEL_GREETER;
-    spec.stdin_path = file.string();
-    spec.environment["QEL_RESULT_FILE"] = std::nullopt;
-    return qel::run_process(spec);
+    qel::ProcessSpec launch;
+    launch.program = QEL_GREETER;
+    launch.stdin_path = file.string();
+    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+    return qel::run_process(launch);
 }
 
 TEST(Greeter, GreetsTheLineAsReadlineReturnedIt) {

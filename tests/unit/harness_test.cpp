@@ -18,12 +18,12 @@ namespace {
 class Harness : public ::testing::Test {
 protected:
     qel::ProcessResult run_probe(const std::map<std::string, std::optional<std::string>> &environment) {
-        qel::ProcessSpec spec;
-        spec.program = QEL_HARNESS_PROBE;
-        spec.working_directory = scratch_.string();
-        spec.environment = environment;
-        if (!spec.environment.count("QEL_RESULT_FILE")) spec.environment["QEL_RESULT_FILE"] = std::nullopt;
-        return qel::run_process(spec);
+        qel::ProcessSpec launch;
+        launch.program = QEL_HARNESS_PROBE;
+        launch.working_directory = scratch_.string();
+        launch.environment = environment;
+        if (!launch.environment.count("QEL_RESULT_FILE")) launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+        return qel::run_process(launch);
     }
 
     static std::string contents(const fs::path &file) { return qel::read_file(file); }
@@ -108,11 +108,11 @@ TEST_F(Harness, ResultFileThatCannotBeWrittenFailsAtClose) {
 }
 
 TEST_F(Harness, ArgumentsChangeNothing) {
-    qel::ProcessSpec spec;
-    spec.program = QEL_HARNESS_PROBE;
-    spec.arguments = {"--result", "5", "extra"};
-    spec.environment = {{"PROBE_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}};
-    auto run = qel::run_process(spec);
+    qel::ProcessSpec launch;
+    launch.program = QEL_HARNESS_PROBE;
+    launch.arguments = {"--result", "5", "extra"};
+    launch.environment = {{"PROBE_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}};
+    auto run = qel::run_process(launch);
     EXPECT_EQ(run.out, "3\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 0");
 }

@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 qel::ProcessResult run_suite(std::vector<std::string> arguments) {
-    qel::ProcessSpec spec;
-    spec.program = QEL_RUNNER;
-    spec.arguments = std::move(arguments);
-    return qel::run_process(spec);
+    qel::ProcessSpec launch;
+    launch.program = QEL_RUNNER;
+    launch.arguments = std::move(arguments);
+    return qel::run_process(launch);
 }
 
 class Runner : public ::testing::Test {

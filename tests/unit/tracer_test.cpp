@@ -15,13 +15,13 @@ namespace {
 std::string traced(const std::map<std::string, std::optional<std::string>> &extra, qel::ProcessResult *run) {
     qel::TemporaryDirectory scratch("tracer");
     fs::path trace = scratch.path() / "trace";
-    qel::ProcessSpec spec;
-    spec.program = QEL_TRACE_FIXTURE;
-    spec.environment = extra;
-    spec.environment["LD_PRELOAD"] = QEL_TRACER_LIBRARY;
-    spec.environment["QEL_TRACE_FILE"] = trace.string();
-    spec.environment["QEL_RESULT_FILE"] = std::nullopt;
-    *run = qel::run_process(spec);
+    qel::ProcessSpec launch;
+    launch.program = QEL_TRACE_FIXTURE;
+    launch.environment = extra;
+    launch.environment["LD_PRELOAD"] = QEL_TRACER_LIBRARY;
+    launch.environment["QEL_TRACE_FILE"] = trace.string();
+    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+    *run = qel::run_process(launch);
     return qel::read_file(trace);
 }
 

@@ -40,14 +40,14 @@ private:
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-std::vector<std::string> environment_for(const ProcessSpec &spec) {
+std::vector<std::string> environment_for(const ProcessSpec &launch) {
     std::map<std::string, std::string> variables;
-    for (char **entry = environ; !spec.clean_environment && *entry != nullptr; ++entry) {
+    for (char **entry = environ; !launch.clean_environment && *entry != nullptr; ++entry) {
         std::string text = *entry;
         auto equals = text.find('=');
         if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
-    for (const auto &[name, value] : spec.environment) {
+    for (const auto &[name, value] : launch.environment) {
         if (value) {
             variables[name] = *value;
         } else {
@@ -80,11 +80,11 @@ std::string read_all(int fd) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const ProcessSpec &spec, int in, int out, int err, int report, char **argv,
+[[noreturn]] void start_child(const ProcessSpec &launch, int in, int out, int err, int report, char **argv,
                               char **envp) {
     setpgid(0, 0);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        (!spec.working_directory.empty() && chdir(spec.working_directory.c_str()) < 0)) {
+        (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
         int error = errno;
         (void)!write(report, &error, sizeof error);
         _exit(127);
@@ -119,17 +119,17 @@ std::string ProcessResult::how_it_ended() const {
     return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
 }
 
-ProcessResult run_process(const ProcessSpec &spec) {
-    std::vector<std::string> argv_strings{spec.program};
-    argv_strings.insert(argv_strings.end(), spec.arguments.begin(), spec.arguments.end());
-    std::vector<std::string> env_strings = environment_for(spec);
+ProcessResult run_process(const ProcessSpec &launch) {
+    std::vector<std::string> argv_strings{launch.program};
+    argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> env_strings = environment_for(launch);
     std::vector<char *> argv = pointers_to(argv_strings);
     std::vector<char *> envp = pointers_to(env_strings);
 
-    const std::string input = spec.stdin_path.empty() ? "/dev/null" : spec.stdin_path;
+    const std::string input = launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path;
     Fd in(open(input.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail("cannot open " + input);
-    Fd out(spec.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : memfd_create("stdout", MFD_CLOEXEC));
+    Fd out(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : memfd_create("stdout", MFD_CLOEXEC));
     Fd err(memfd_create("stderr", MFD_CLOEXEC));
     if (out.get() < 0 || err.get() < 0) fail("memfd_create");
     int report_pipe[2];
@@ -139,12 +139,12 @@ ProcessResult run_process(const ProcessSpec &spec) {
 
     pid_t pid = fork();
     if (pid < 0) fail("fork");
-    if (pid == 0) start_child(spec, in.get(), out.get(), err.get(), report_write.get(), argv.data(), envp.data());
+    if (pid == 0) start_child(launch, in.get(), out.get(), err.get(), report_write.get(), argv.data(), envp.data());
 
     report_write.reset();  // so that the read below sees end of file once the child has exec'd
 
     ProcessResult result;
-    result.timed_out = !wait_within(pid, spec.timeout);
+    result.timed_out = !wait_within(pid, launch.timeout);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -153,12 +153,12 @@ ProcessResult run_process(const ProcessSpec &spec) {
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {
         errno = start_error;
-        fail("cannot start " + spec.program);
+        fail("cannot start " + launch.program);
     }
     result.exited = WIFEXITED(status);
     result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    if (!spec.discard_stdout) result.out = read_all(out.get());
+    if (!launch.discard_stdout) result.out = read_all(out.get());
     result.err = read_all(err.get());
     return result;
 }

@@ -36,6 +36,6 @@ struct ProcessResult {
 };
 
 // Throws std::runtime_error when the program cannot be started at all.
-ProcessResult run_process(const ProcessSpec &spec);
+ProcessResult run_process(const ProcessSpec &launch);
 
 }  // namespace qel

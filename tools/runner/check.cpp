@@ -23,25 +23,25 @@ fs::path fresh_directory(const fs::path &parent, const char *name) {
     return directory;
 }
 
-ProcessSpec spec_for(const Expectation &expected, const SuiteConfig &config, const fs::path &cwd) {
-    ProcessSpec spec;
-    spec.program = (config.program_dir / expected.name).string();
+ProcessSpec launch_for(const Expectation &expected, const SuiteConfig &config, const fs::path &cwd) {
+    ProcessSpec launch;
+    launch.program = (config.program_dir / expected.name).string();
     if (!config.wrapper.empty()) {
-        spec.arguments.assign(config.wrapper.begin() + 1, config.wrapper.end());
-        spec.arguments.push_back(spec.program);
-        spec.program = config.wrapper.front();
+        launch.arguments.assign(config.wrapper.begin() + 1, config.wrapper.end());
+        launch.arguments.push_back(launch.program);
+        launch.program = config.wrapper.front();
     }
-    spec.stdin_path = expected.input ? expected.input->string() : "";
-    spec.working_directory = cwd.string();
-    spec.timeout = config.timeout;
-    spec.environment["QEL_RESULT_FILE"] = std::nullopt;
-    spec.environment["QEL_TRACE_FILE"] = std::nullopt;
+    launch.stdin_path = expected.input ? expected.input->string() : "";
+    launch.working_directory = cwd.string();
+    launch.timeout = config.timeout;
+    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+    launch.environment["QEL_TRACE_FILE"] = std::nullopt;
     if (config.runtime_dir) {
         const char *old = getenv("LD_LIBRARY_PATH");
         std::string path = config.runtime_dir->string();
-        spec.environment["LD_LIBRARY_PATH"] = old != nullptr && *old != '\0' ? path + ":" + old : path;
+        launch.environment["LD_LIBRARY_PATH"] = old != nullptr && *old != '\0' ? path + ":" + old : path;
     }
-    return spec;
+    return launch;
 }
 
 std::string status_text(int status) { return "exit status " + std::to_string(status); }
@@ -85,9 +85,9 @@ ProcessResult check_with_record(std::vector<Difference> &found, const Expectatio
                                 const SuiteConfig &config, const fs::path &scratch) {
     fs::path record = scratch / "result";
     write_file(record, stale_record);
-    ProcessSpec spec = spec_for(expected, config, fresh_directory(scratch, "with-record"));
-    spec.environment["QEL_RESULT_FILE"] = record.string();
-    ProcessResult run = run_process(spec);
+    ProcessSpec launch = launch_for(expected, config, fresh_directory(scratch, "with-record"));
+    launch.environment["QEL_RESULT_FILE"] = record.string();
+    ProcessResult run = run_process(launch);
     if (run.out != expected.out) found.push_back({"stdout", describe_text_difference(expected.out, run.out)});
     check_status(found, expected.status, run, "");
     check_stderr(found, expected, run.err);
@@ -99,7 +99,7 @@ ProcessResult check_with_record(std::vector<Difference> &found, const Expectatio
 void check_without_record(std::vector<Difference> &found, const Expectation &expected, const SuiteConfig &config,
                           const fs::path &scratch, const ProcessResult &with_record) {
     fs::path cwd = fresh_directory(scratch, "without-record");
-    ProcessResult run = run_process(spec_for(expected, config, cwd));
+    ProcessResult run = run_process(launch_for(expected, config, cwd));
     if (run.out != with_record.out) {
         found.push_back({"stdout without QEL_RESULT_FILE", describe_text_difference(with_record.out, run.out)});
     }
@@ -116,10 +116,10 @@ void check_trace(std::vector<Difference> &found, const Expectation &expected, co
         return;
     }
     fs::path trace = scratch / "trace";
-    ProcessSpec spec = spec_for(expected, config, fresh_directory(scratch, "traced"));
-    spec.environment["LD_PRELOAD"] = config.tracer_library->string();
-    spec.environment["QEL_TRACE_FILE"] = trace.string();
-    ProcessResult run = run_process(spec);
+    ProcessSpec launch = launch_for(expected, config, fresh_directory(scratch, "traced"));
+    launch.environment["LD_PRELOAD"] = config.tracer_library->string();
+    launch.environment["QEL_TRACE_FILE"] = trace.string();
+    ProcessResult run = run_process(launch);
     std::string actual = fs::exists(trace) ? read_file(trace) : "";
     if (actual != *expected.trace) found.push_back({"trace", describe_text_difference(*expected.trace, actual)});
     check_status(found, expected.status, run, " when traced");
