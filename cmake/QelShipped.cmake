@@ -1,8 +1,8 @@
 # What the runtime libraries and the programs are built with: C++ without exceptions or
 # RTTI, linked by the C driver so that neither libstdc++ nor libgcc_s can creep in (a
-# use of the C++ run-time library fails at link time instead).
-# CMake would add the C++ implicit libraries to such a link line; with them gone, the
-# C++ targets (linked by the C++ driver) still get libstdc++ from the driver itself.
+# use of the C++ run-time library fails at link time instead).  CMake would add the C++
+# implicit libraries to such a link line; with them gone, the C++ targets (linked by the
+# C++ driver) still get libstdc++ from the driver itself.
 set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
 add_library(qel_shipped INTERFACE)
 target_compile_options(qel_shipped INTERFACE
@@ -42,7 +42,10 @@ function(qel_add_runtime_library target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
-  target_link_options(${target} PRIVATE LINKER:--no-undefined,-z,noseparate-code,-O1 -nostartfiles)
+  # No start files: the libraries have no constructors, and so carry none of the weak
+  # symbols the loader would look up for them at every start (a static object with a
+  # destructor fails to link instead).
+  target_link_options(${target} PRIVATE LINKER:--no-undefined -nostartfiles)
   # Private: a program names each library itself, with the feature that keeps it needed.
   target_link_libraries(${target} PUBLIC qel_runtime_headers PRIVATE ${arg_LINKS})
   if(arg_EXPORT_NAME)
