@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lowercase.h"
 #include "file_bytes.h"
+#include "lowercase.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -53,18 +53,20 @@ GreeterRun run_greeter(const fs::path &greeter, std::size_t line_bytes) {
     long peak_kib = 0;
     double seconds = median_seconds([&] {
         ProcessResult run = run_process(launch);
-        if (!run.exited || run.exit_status != 0) throw std::runtime_error("the greeter failed: " + run.how_it_ended());
+        if (!run.exited || run.exit_status != 0)
+            throw std::runtime_error("the greeter failed: " + run.how_it_ended());
         peak_kib = std::max(peak_kib, run.peak_rss_kib);
     });
     return {seconds, static_cast<double>(peak_kib) * 1024};
 }
 
-void add_growth_rows(Table &table, const std::string &what, std::size_t small, std::size_t large, double small_seconds,
-                     double large_seconds) {
+void add_growth_rows(Table &table, const std::string &what, std::size_t small, std::size_t large,
+                     double small_seconds, double large_seconds) {
     double factor = static_cast<double>(large) / static_cast<double>(small);
     table.add({what + ", " + mib(small) + ": time", fixed(small_seconds * 1e3, 2) + " ms", "", {}, {}});
     table.add({what + ", " + mib(large) + ": time", fixed(large_seconds * 1e3, 2) + " ms",
-               mib(small) + " run x " + fixed(factor, 0), large_seconds / (small_seconds * factor), linear_time_goal});
+               mib(small) + " run x " + fixed(factor, 0), large_seconds / (small_seconds * factor),
+               linear_time_goal});
 }
 
 }  // namespace
@@ -76,8 +78,9 @@ void measure_greeter(Table &table, const fs::path &greeter) {
     GreeterRun large_run = run_greeter(greeter, large);
     add_growth_rows(table, "greeter", small, large, small_run.seconds, large_run.seconds);
     for (auto [bytes, run] : {std::pair{small, small_run}, std::pair{large, large_run}}) {
-        table.add({"greeter, " + mib(bytes) + ": peak resident memory", fixed(run.peak_bytes / mebibyte, 1) + " MiB",
-                   "the line", run.peak_bytes / static_cast<double>(bytes), peak_memory_goal});
+        table.add({"greeter, " + mib(bytes) + ": peak resident memory",
+                   fixed(run.peak_bytes / mebibyte, 1) + " MiB", "the line",
+                   run.peak_bytes / static_cast<double>(bytes), peak_memory_goal});
     }
 }
 

@@ -24,7 +24,8 @@ void element_store(benchmark::State &state) {
     qel_runtime_init();
     qel_array array = qel_array_alloc(sizeof(int32_t), elements);
     for (auto _ : state) {
-        for (int32_t i = 0; i < elements; ++i) *static_cast<int32_t *>(qel_deref(qel_array_sub(array, i, 4))) = i;
+        for (int32_t i = 0; i < elements; ++i)
+            *static_cast<int32_t *>(qel_deref(qel_array_sub(array, i, 4))) = i;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * elements);
@@ -83,7 +84,7 @@ void line_input(benchmark::State &state) {
 
 // Keeps each benchmark's real time per item or per byte, in nanoseconds.
 class Collector : public benchmark::BenchmarkReporter {
-public:
+  public:
     bool ReportContext(const Context &) override { return true; }
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
@@ -114,12 +115,21 @@ void measure_operations(Table &table) {
 
     auto ns = [&](const char *benchmark) { return collector.nanoseconds[benchmark]; };
     table.section("operations (Google Benchmark; for information)");
-    table.add({"qel_array_sub + qel_deref, then store", fixed(ns("element_store"), 2) + " ns/element",
-               "plain indexed store", ns("element_store") / ns("plain_store"), {}});
-    table.add({"string_join of two 32 KiB strings", fixed(ns("join"), 3) + " ns/byte", "memcpy",
-               ns("join") / ns("copy"), {}});
-    table.add({"readline of a 64 KiB line", fixed(ns("line_input"), 3) + " ns/byte", "memcpy",
-               ns("line_input") / ns("copy"), {}});
+    table.add({"qel_array_sub + qel_deref, then store",
+               fixed(ns("element_store"), 2) + " ns/element",
+               "plain indexed store",
+               ns("element_store") / ns("plain_store"),
+               {}});
+    table.add({"string_join of two 32 KiB strings",
+               fixed(ns("join"), 3) + " ns/byte",
+               "memcpy",
+               ns("join") / ns("copy"),
+               {}});
+    table.add({"readline of a 64 KiB line",
+               fixed(ns("line_input"), 3) + " ns/byte",
+               "memcpy",
+               ns("line_input") / ns("copy"),
+               {}});
 }
 
 }  // namespace qel

@@ -26,7 +26,8 @@ long long instructions(const fs::path &program, const fs::path &input) {
     launch.timeout = std::chrono::seconds(120);
     ProcessResult run = run_process(launch);
     auto at = run.err.find("Collected : ");
-    if (at == std::string::npos) throw std::runtime_error("callgrind counted nothing for " + program.string() + ":\n" + run.err);
+    if (at == std::string::npos)
+        throw std::runtime_error("callgrind counted nothing for " + program.string() + ":\n" + run.err);
     return std::stoll(run.err.substr(at + 12));
 }
 

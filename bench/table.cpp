@@ -39,8 +39,8 @@ void Table::print() const {
         std::string ratio = row.ratio ? fixed(*row.ratio, 3) : "";
         std::string goal = row.limit ? "<= " + fixed(*row.limit, 1) : "";
         const char *verdict = !row.limit ? "" : met(row) ? "ok" : "MISSED";
-        std::printf("  %-42s %16s  %-26s %7s  %-7s %s\n", row.measure.c_str(), row.value.c_str(), row.against.c_str(),
-                    ratio.c_str(), goal.c_str(), verdict);
+        std::printf("  %-42s %16s  %-26s %7s  %-7s %s\n", row.measure.c_str(), row.value.c_str(),
+                    row.against.c_str(), ratio.c_str(), goal.c_str(), verdict);
     }
 }
 

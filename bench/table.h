@@ -11,19 +11,19 @@ namespace qel {
 struct Row {
     std::string measure;
     std::string value;
-    std::string against;           // empty: an absolute figure
+    std::string against;  // empty: an absolute figure
     std::optional<double> ratio;
-    std::optional<double> limit;   // the goal: ratio at most this
+    std::optional<double> limit;  // the goal: ratio at most this
 };
 
 class Table {
-public:
+  public:
     void section(const std::string &title) { rows_.push_back({title, "", "", {}, {}}); }
     void add(Row row) { rows_.push_back(std::move(row)); }
     void print() const;
     bool goals_met() const;
 
-private:
+  private:
     std::vector<Row> rows_;
 };
 

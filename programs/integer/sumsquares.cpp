@@ -1,9 +1,10 @@
 // Sums the squares of four fixed pairs through a function of the program: 13136.
+#include "sumsquares.h"
+
 #include <cstdint>
 
 #include "qelcmain.h"
 #include "qelrt.h"
-#include "sumsquares.h"
 
 extern "C" int32_t _qel_sumsquares(int32_t _qelv_x, int32_t _qelv_y) {
     return qel_add(qel_mul(_qelv_x, _qelv_x), qel_mul(_qelv_y, _qelv_y));

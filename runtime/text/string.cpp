@@ -21,7 +21,9 @@ int32_t qeltext_int_length(qel_string string, const char *caller) {
     return static_cast<int32_t>(length);
 }
 
-extern "C" QEL_EXPORT int32_t string_length(qel_string string) { return qeltext_int_length(string, "string_length"); }
+extern "C" QEL_EXPORT int32_t string_length(qel_string string) {
+    return qeltext_int_length(string, "string_length");
+}
 
 extern "C" QEL_EXPORT qel_string string_join(qel_string left, qel_string right) {
     std::size_t left_length = qeltext_length(left, "string_join");

@@ -64,8 +64,10 @@ TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
          "failed assertion: sumassert.qel:5.2-5.19: assert failed"},
         {"assertion without a message", [] { qel_abort(nullptr); }, QEL_EXIT_ASSERTION,
          "failed assertion: (no message)"},
-        {"error call", [] { qel_error("assertion failure"); }, QEL_EXIT_ERROR_CALL, "error: assertion failure"},
-        {"error call without a message", [] { qel_error(nullptr); }, QEL_EXIT_ERROR_CALL, "error: (no message)"},
+        {"error call", [] { qel_error("assertion failure"); }, QEL_EXIT_ERROR_CALL,
+         "error: assertion failure"},
+        {"error call without a message", [] { qel_error(nullptr); }, QEL_EXIT_ERROR_CALL,
+         "error: (no message)"},
     };
     for (const auto &c : cases) expect_failure(c);
 }
@@ -73,12 +75,15 @@ TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
 TEST(Failures, RuntimeErrorsOfLibqelrtNameTheirValues) {
     const int status = QEL_EXIT_RUNTIME_ERROR;
     const FailureCase cases[] = {
-        {"negative count", [] { int_array(-2); }, status, "runtime error: qel_array_alloc: negative array length -2"},
+        {"negative count", [] { int_array(-2); }, status,
+         "runtime error: qel_array_alloc: negative array length -2"},
         {"smallest count", [] { int_array(INT32_MIN); }, status,
          "runtime error: qel_array_alloc: negative array length -2147483648"},
-        {"element size 0", [] { qel_array_alloc(0, 4); }, status, "runtime error: qel_array_alloc: element size 0"},
+        {"element size 0", [] { qel_array_alloc(0, 4); }, status,
+         "runtime error: qel_array_alloc: element size 0"},
         {"array too large", [] { qel_array_alloc(SIZE_MAX / 2, INT32_MAX); }, status,
-         "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 9223372036854775807 bytes"},
+         "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 9223372036854775807 "
+         "bytes"},
         {"allocation that cannot be had", [] { qel_array_alloc(1 << 20, INT32_MAX); }, status,
          "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 1048576 bytes"},
         {"record too large", [] { qel_alloc(SIZE_MAX - 8); }, status,
@@ -95,13 +100,15 @@ TEST(Failures, RuntimeErrorsOfLibqelrtNameTheirValues) {
          "runtime error: qel_array_sub: index out of range [0] with length 0"},
         {"another element size", [] { qel_array_sub(int_array(4), 0, 1); }, status,
          "runtime error: qel_array_sub: element size 1 does not match the array's element size 4"},
-        {"null array", [] { qel_array_sub(nullptr, 0, 4); }, status, "runtime error: qel_array_sub: null array"},
+        {"null array", [] { qel_array_sub(nullptr, 0, 4); }, status,
+         "runtime error: qel_array_sub: null array"},
         {"not an array", [] { qel_array_sub(static_cast<qel_array>(qel_alloc(64)), 0, 4); }, status,
          "runtime error: qel_array_sub: not an array"},
         {"null dereference", [] { qel_deref(nullptr); }, status, "runtime error: qel_deref: null address"},
         {"null string to tocstr", [] { qel_string_tocstr(nullptr); }, status,
          "runtime error: qel_string_tocstr: null string"},
-        {"division by zero", [] { qel_idiv(7, 0); }, status, "runtime error: qel_idiv: integer divide by zero (7 by 0)"},
+        {"division by zero", [] { qel_idiv(7, 0); }, status,
+         "runtime error: qel_idiv: integer divide by zero (7 by 0)"},
         {"remainder by zero", [] { qel_imod(-7, 0); }, status,
          "runtime error: qel_imod: integer divide by zero (-7 by 0)"},
     };
@@ -114,11 +121,12 @@ TEST(Failures, RuntimeErrorsOfTheConsoleAndTextLibraries) {
         {"print of null", [] { print(nullptr); }, status, "runtime error: print: null string"},
         {"println of null", [] { println(nullptr); }, status, "runtime error: println: null string"},
         {"end of input", [] { readline(); }, status, "runtime error: readline: end of input"},
-        {"end of input after the last line", [] {
+        {"end of input after the last line",
+         [] {
              readline();
              readline();
-         }, status,
-         "runtime error: readline: end of input", "only line\n"},
+         },
+         status, "runtime error: readline: end of input", "only line\n"},
         {"NUL byte in the line", [] { readline(); }, status,
          "runtime error: readline: NUL byte at offset 2 of the input line", std::string("ab\0cd\n", 6)},
         {"read error",
@@ -128,7 +136,8 @@ TEST(Failures, RuntimeErrorsOfTheConsoleAndTextLibraries) {
              readline();
          },
          status, "runtime error: readline: cannot read standard input: Is a directory"},
-        {"length of null", [] { string_length(nullptr); }, status, "runtime error: string_length: null string"},
+        {"length of null", [] { string_length(nullptr); }, status,
+         "runtime error: string_length: null string"},
         {"join with null on the left", [] { string_join(nullptr, "x"); }, status,
          "runtime error: string_join: null string"},
         {"join with null on the right", [] { string_join("x", nullptr); }, status,

@@ -1,6 +1,7 @@
 // The greeter's line handling: the greeting is made of the line exactly as readline
 // returned it, and a missing line is a runtime error with no greeting.
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 

@@ -16,13 +16,14 @@ namespace fs = std::filesystem;
 namespace {
 
 class Harness : public ::testing::Test {
-protected:
+  protected:
     qel::ProcessResult run_probe(const std::map<std::string, std::optional<std::string>> &environment) {
         qel::ProcessSpec launch;
         launch.program = QEL_HARNESS_PROBE;
         launch.working_directory = scratch_.string();
         launch.environment = environment;
-        if (!launch.environment.count("QEL_RESULT_FILE")) launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+        if (!launch.environment.count("QEL_RESULT_FILE"))
+            launch.environment["QEL_RESULT_FILE"] = std::nullopt;
         return qel::run_process(launch);
     }
 

@@ -1,16 +1,16 @@
 // The strings program's functions: the letter range's bounds, strings without letters
 // to change, the empty string, and an input left as it was.
+#include "lowercase.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "lowercase.h"
-
 namespace {
 
 class Lowercase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { qel_runtime_init(); }
     void TearDown() override { qel_runtime_cleanup(); }
 };

@@ -21,10 +21,12 @@ qel::ProcessResult run_suite(std::vector<std::string> arguments) {
 }
 
 class Runner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::copy(QEL_EXPECTED_DIR "/minusone", expected_ / "minusone"); }
 
-    void write(const char *file, const std::string &text) { qel::write_file(expected_ / "minusone" / file, text); }
+    void write(const char *file, const std::string &text) {
+        qel::write_file(expected_ / "minusone" / file, text);
+    }
 
     qel::TemporaryDirectory directory_{"runner"};
     const fs::path &expected_ = directory_.path();

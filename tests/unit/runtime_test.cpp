@@ -13,7 +13,7 @@
 namespace {
 
 class Runtime : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { qel_runtime_init(); }
     void TearDown() override { qel_runtime_cleanup(); }
 };
@@ -24,9 +24,16 @@ struct DivisionCase {
 
 TEST(Division, TruncatesTowardZeroAndWrapsTheOneOverflow) {
     const DivisionCase cases[] = {
-        {25, 2, 12, 1},         {-25, 2, -12, -1},    {-25, -2, 12, -1},           {5, -2, -2, 1},
-        {7, 7, 1, 0},           {0, -3, 0, 0},        {INT32_MIN, -1, INT32_MIN, 0}, {INT32_MIN, 1, INT32_MIN, 0},
-        {INT32_MAX, -1, -INT32_MAX, 0}, {INT32_MIN, 2, INT32_MIN / 2, 0},
+        {25, 2, 12, 1},
+        {-25, 2, -12, -1},
+        {-25, -2, 12, -1},
+        {5, -2, -2, 1},
+        {7, 7, 1, 0},
+        {0, -3, 0, 0},
+        {INT32_MIN, -1, INT32_MIN, 0},
+        {INT32_MIN, 1, INT32_MIN, 0},
+        {INT32_MAX, -1, -INT32_MAX, 0},
+        {INT32_MIN, 2, INT32_MIN / 2, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(qel_idiv(c.dividend, c.divisor), c.quotient) << c.dividend << " / " << c.divisor;
@@ -104,7 +111,8 @@ TEST_F(Runtime, CharArrayRoundTrip) {
 
 TEST_F(Runtime, CharArrayWithoutNulStopsAtItsEnd) {
     qel_array chars = qel_array_alloc(1, 3);
-    for (int32_t i = 0; i < 3; ++i) *static_cast<char *>(qel_array_sub(chars, i, 1)) = static_cast<char>('x' + i);
+    for (int32_t i = 0; i < 3; ++i)
+        *static_cast<char *>(qel_array_sub(chars, i, 1)) = static_cast<char>('x' + i);
     EXPECT_STREQ(string_from_chararray(chars), "xyz");
 }
 

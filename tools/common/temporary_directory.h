@@ -11,9 +11,10 @@
 namespace qel {
 
 class TemporaryDirectory {
-public:
+  public:
     explicit TemporaryDirectory(const char *prefix = "qelsuite") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
         path_ = pattern;
     }
@@ -25,7 +26,7 @@ public:
     }
     const std::filesystem::path &path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

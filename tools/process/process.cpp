@@ -21,7 +21,7 @@ namespace {
 
 // A file descriptor that closes itself.
 class Fd {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
@@ -32,7 +32,7 @@ public:
     }
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -129,7 +129,8 @@ ProcessResult run_process(const ProcessSpec &launch) {
     const std::string input = launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path;
     Fd in(open(input.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail("cannot open " + input);
-    Fd out(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : memfd_create("stdout", MFD_CLOEXEC));
+    Fd out(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                 : memfd_create("stdout", MFD_CLOEXEC));
     Fd err(memfd_create("stderr", MFD_CLOEXEC));
     if (out.get() < 0 || err.get() < 0) fail("memfd_create");
     int report_pipe[2];
@@ -139,7 +140,8 @@ ProcessResult run_process(const ProcessSpec &launch) {
 
     pid_t pid = fork();
     if (pid < 0) fail("fork");
-    if (pid == 0) start_child(launch, in.get(), out.get(), err.get(), report_write.get(), argv.data(), envp.data());
+    if (pid == 0)
+        start_child(launch, in.get(), out.get(), err.get(), report_write.get(), argv.data(), envp.data());
 
     report_write.reset();  // so that the read below sees end of file once the child has exec'd
 

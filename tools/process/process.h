@@ -17,8 +17,8 @@ struct ProcessSpec {
     std::map<std::string, std::optional<std::string>> environment;
     bool clean_environment = false;  // start from an empty environment instead
     bool discard_stdout = false;     // send standard output to /dev/null instead of capturing it
-    std::string stdin_path;         // empty: /dev/null
-    std::string working_directory;  // empty: the caller's
+    std::string stdin_path;          // empty: /dev/null
+    std::string working_directory;   // empty: the caller's
     std::chrono::milliseconds timeout{10000};
 };
 

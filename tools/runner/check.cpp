@@ -56,8 +56,8 @@ void check_stderr(std::vector<Difference> &found, const Expectation &expected, c
     if (!expected.err_contains) {
         if (!err.empty()) found.push_back({"stderr", describe_text_difference("", err)});
     } else if (err.find(*expected.err_contains) == std::string::npos) {
-        found.push_back({"stderr", "    expected it to contain " + visible(*expected.err_contains) + ", got " +
-                                       visible(err) + "\n"});
+        found.push_back({"stderr", "    expected it to contain " + visible(*expected.err_contains) +
+                                       ", got " + visible(err) + "\n"});
     }
 }
 
@@ -68,8 +68,8 @@ void check_record(std::vector<Difference> &found, const Expectation &expected, c
     }
     std::string record = read_file(file);
     if (record != expected.record) {
-        found.push_back(
-            {"result record", "    expected " + hex_bytes(expected.record) + ", got " + hex_bytes(record) + "\n"});
+        found.push_back({"result record",
+                         "    expected " + hex_bytes(expected.record) + ", got " + hex_bytes(record) + "\n"});
     }
 }
 
@@ -96,16 +96,19 @@ ProcessResult check_with_record(std::vector<Difference> &found, const Expectatio
 }
 
 // The run without one: the same output, and no file made anywhere it could be.
-void check_without_record(std::vector<Difference> &found, const Expectation &expected, const SuiteConfig &config,
-                          const fs::path &scratch, const ProcessResult &with_record) {
+void check_without_record(std::vector<Difference> &found, const Expectation &expected,
+                          const SuiteConfig &config, const fs::path &scratch,
+                          const ProcessResult &with_record) {
     fs::path cwd = fresh_directory(scratch, "without-record");
     ProcessResult run = run_process(launch_for(expected, config, cwd));
     if (run.out != with_record.out) {
-        found.push_back({"stdout without QEL_RESULT_FILE", describe_text_difference(with_record.out, run.out)});
+        found.push_back(
+            {"stdout without QEL_RESULT_FILE", describe_text_difference(with_record.out, run.out)});
     }
     check_status(found, expected.status, run, " without QEL_RESULT_FILE");
     for (const auto &entry : fs::directory_iterator(cwd)) {
-        found.push_back({"file made without QEL_RESULT_FILE", "    " + entry.path().filename().string() + "\n"});
+        found.push_back(
+            {"file made without QEL_RESULT_FILE", "    " + entry.path().filename().string() + "\n"});
     }
 }
 
@@ -121,7 +124,8 @@ void check_trace(std::vector<Difference> &found, const Expectation &expected, co
     launch.environment["QEL_TRACE_FILE"] = trace.string();
     ProcessResult run = run_process(launch);
     std::string actual = fs::exists(trace) ? read_file(trace) : "";
-    if (actual != *expected.trace) found.push_back({"trace", describe_text_difference(*expected.trace, actual)});
+    if (actual != *expected.trace)
+        found.push_back({"trace", describe_text_difference(*expected.trace, actual)});
     check_status(found, expected.status, run, " when traced");
 }
 

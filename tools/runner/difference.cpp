@@ -24,8 +24,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
-void show_lines(std::string &out, const char *label, const std::vector<std::string_view> &lines, std::size_t first,
-                std::size_t last, std::size_t differing) {
+void show_lines(std::string &out, const char *label, const std::vector<std::string_view> &lines,
+                std::size_t first, std::size_t last, std::size_t differing) {
     out += "    ";
     out += label;
     out += ":\n";
@@ -46,7 +46,8 @@ std::string describe_text_difference(std::string_view expected, std::string_view
     auto actual_lines = lines_of(actual);
     auto differing = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + offset, '\n'));
     std::size_t first = differing > context_lines ? differing - context_lines : 0;
-    std::size_t last = std::min(std::max(expected_lines.size(), actual_lines.size()), differing + context_lines + 1);
+    std::size_t last =
+        std::min(std::max(expected_lines.size(), actual_lines.size()), differing + context_lines + 1);
     last = std::max(last, differing + 1);
 
     std::string out = "    first difference at byte " + std::to_string(offset) + " (line " +

@@ -1,9 +1,9 @@
 #include "expectation.h"
 
-#include "file_bytes.h"
-
 #include <sstream>
 #include <stdexcept>
+
+#include "file_bytes.h"
 
 namespace qel {
 

@@ -46,11 +46,12 @@ void write_junit(const std::filesystem::path &file, const std::vector<ProgramRes
     auto failures = std::count_if(results.begin(), results.end(), [](const auto &r) { return !r.passed(); });
     double total = 0;
     for (const auto &result : results) total += result.seconds;
-    std::string counts = "tests=\"" + std::to_string(results.size()) + "\" failures=\"" + std::to_string(failures) + "\"";
+    std::string counts =
+        "tests=\"" + std::to_string(results.size()) + "\" failures=\"" + std::to_string(failures) + "\"";
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
-    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"0\" skipped=\"0\" time=\"" + seconds_text(total) +
-           "\">\n";
+    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"0\" skipped=\"0\" time=\"" +
+           seconds_text(total) + "\">\n";
     for (const auto &result : results) {
         xml += "    <testcase classname=\"qelsuite\" name=\"" + xml_escaped(result.name) + "\" time=\"" +
                seconds_text(result.seconds) + "\"";

@@ -22,7 +22,6 @@ using namespace qel;
 
 namespace {
 
-
 std::vector<std::string> all_programs(const fs::path &expected_dir) {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(expected_dir)) {
@@ -63,7 +62,8 @@ int run_suite(const Options &options) {
     if (!fs::is_directory(options.expected_dir)) {
         throw UsageError("no expectations at " + options.expected_dir.string());
     }
-    std::vector<std::string> names = options.programs.empty() ? all_programs(options.expected_dir) : options.programs;
+    std::vector<std::string> names =
+        options.programs.empty() ? all_programs(options.expected_dir) : options.programs;
     SuiteConfig config{options.program_dir, options.runtime_dir, options.tracer_library, options.timeout,
                        options.wrapper};
 
@@ -71,7 +71,8 @@ int run_suite(const Options &options) {
     for (const auto &name : names) {
         fs::path directory = options.expected_dir / name;
         if (!fs::is_directory(directory)) {
-            throw UsageError("no program named " + name + " in " + options.expected_dir.lexically_normal().string());
+            throw UsageError("no program named " + name + " in " +
+                             options.expected_dir.lexically_normal().string());
         }
         expectations.push_back(load_expectation(directory));
     }
@@ -83,17 +84,20 @@ int run_suite(const Options &options) {
         auto start = std::chrono::steady_clock::now();
         ProgramResult outcome{expectation.name, check_program(expectation, config)};
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::string verdict = outcome.passed() ? outcome.report.seen : "differs in " + summary_of(outcome.report.differences);
-        std::printf("%s %-*s  %s\n", outcome.passed() ? "PASS" : "FAIL", static_cast<int>(width), outcome.name.c_str(),
-                    verdict.c_str());
+        std::string verdict =
+            outcome.passed() ? outcome.report.seen : "differs in " + summary_of(outcome.report.differences);
+        std::printf("%s %-*s  %s\n", outcome.passed() ? "PASS" : "FAIL", static_cast<int>(width),
+                    outcome.name.c_str(), verdict.c_str());
         std::fflush(stdout);
         outcomes.push_back(std::move(outcome));
     }
-    auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const ProgramResult &o) { return !o.passed(); });
+    auto failed =
+        std::count_if(outcomes.begin(), outcomes.end(), [](const ProgramResult &o) { return !o.passed(); });
     print_details(outcomes);
     if (options.junit_file) write_junit(*options.junit_file, outcomes);
     if (failed > 0) std::printf("\n");
-    std::printf("%zu passed, %ld failed\n", outcomes.size() - static_cast<std::size_t>(failed), static_cast<long>(failed));
+    std::printf("%zu passed, %ld failed\n", outcomes.size() - static_cast<std::size_t>(failed),
+                static_cast<long>(failed));
     return failed == 0 ? 0 : 1;
 }
 

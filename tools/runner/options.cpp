@@ -86,7 +86,8 @@ Options parse_options(int argc, char **argv) {
         }
     }
     if (options.tracer_library && !std::filesystem::exists(*options.tracer_library)) {
-        throw UsageError("no tracer library at " + options.tracer_library->string() + " (--no-trace skips traces)");
+        throw UsageError("no tracer library at " + options.tracer_library->string() +
+                         " (--no-trace skips traces)");
     }
     return options;
 }

@@ -52,7 +52,8 @@ const Names::Array *Names::array_holding(std::uintptr_t address, std::int32_t *i
         std::uintptr_t offset = address - array.first_element;
         if (offset % array.element_size != 0) continue;
         std::uintptr_t position = offset / array.element_size;
-        bool inside = array.count < 0 ? position <= INT32_MAX : position < static_cast<std::uintptr_t>(array.count);
+        bool inside =
+            array.count < 0 ? position <= INT32_MAX : position < static_cast<std::uintptr_t>(array.count);
         if (inside && (best == nullptr || array.first_element > best->first_element)) {
             *index = static_cast<std::int32_t>(position);
             best = &array;
@@ -74,7 +75,8 @@ std::string Names::address(const void *address) {
     if (auto other = others_.find(at); other != others_.end()) return other->second;
     if (auto array = arrays_.find(at); array != arrays_.end()) return array->second.name;
     std::int32_t index = 0;
-    if (const Array *array = array_holding(at, &index)) return array->name + "[" + std::to_string(index) + "]";
+    if (const Array *array = array_holding(at, &index))
+        return array->name + "[" + std::to_string(index) + "]";
     return unknown(address);
 }
 

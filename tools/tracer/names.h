@@ -11,16 +11,17 @@
 namespace qel {
 
 class Names {
-public:
+  public:
     std::string new_record(const void *address, std::size_t size);
     std::string new_array(const void *handle, std::size_t element_size, std::int32_t count);
     std::string array(const void *handle);
     // An element address returned for (handle, index): remembered, so that the address
     // and, from where it lies, its neighbours can be named when the program hands them back.
-    std::string element(const void *handle, std::int32_t index, std::size_t element_size, const void *address);
+    std::string element(const void *handle, std::int32_t index, std::size_t element_size,
+                        const void *address);
     std::string address(const void *address);
 
-private:
+  private:
     struct Record {
         std::string name;
         std::size_t size;

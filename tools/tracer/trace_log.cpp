@@ -38,7 +38,7 @@ std::vector<Range> program_segments() {
 }
 
 class TraceOutput {
-public:
+  public:
     TraceOutput() {
         const char *path = std::getenv("QEL_TRACE_FILE");
         stream_ = path != nullptr ? std::fopen(path, "w") : stderr;
@@ -66,7 +66,7 @@ public:
         pending_.clear();
     }
 
-private:
+  private:
     void end_of_run() {
         if (!pending_.empty()) end_line(" -> exit");
         std::fflush(stream_);
@@ -116,9 +116,7 @@ std::string render_int(long long value) { return std::to_string(value); }
 
 std::string render_size(unsigned long long value) { return std::to_string(value); }
 
-std::string render_char(int value) {
-    return visible(std::string(1, static_cast<char>(value)), '\'');
-}
+std::string render_char(int value) { return visible(std::string(1, static_cast<char>(value)), '\''); }
 
 std::string render_string(const char *text) {
     if (text == nullptr) return "NULL";

@@ -16,7 +16,7 @@ bool called_by_program(const void *return_address);
 // One call made by the program, begun before it is forwarded; a call that ends the run
 // still shows, marked "-> exit".
 class TracedCall {
-public:
+  public:
     TracedCall(std::string_view operation, std::initializer_list<std::string> arguments);
     void returned();                         // the call came back with nothing
     void returned(std::string_view result);  // ... with this result
