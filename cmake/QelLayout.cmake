@@ -14,7 +14,7 @@ set(QEL_BUILD_PROGRAM_DIR "${PROJECT_BINARY_DIR}/${QEL_PROGRAM_DIR_NAME}")
 set(QEL_BUILD_LIBRARY_DIR "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
 
 function(qel_relative_to_bin variable directory)
-  file(RELATIVE_PATH relative "/root/${CMAKE_INSTALL_BINDIR}" "/root/${directory}")
+  file(RELATIVE_PATH relative "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${directory}")
   set(${variable} "${relative}" PARENT_SCOPE)
 endfunction()
 qel_relative_to_bin(QEL_BIN_TO_PROGRAMS "${QEL_PROGRAM_DIR_NAME}")
@@ -24,7 +24,7 @@ qel_relative_to_bin(QEL_BIN_TO_LIBRARIES "${CMAKE_INSTALL_LIBDIR}")
 # Programs and libraries find the runtime libraries from where they lie, in the build
 # tree as in an install (the layouts are the same), so that a prefix can be moved and
 # nothing needs rewriting when it is installed.
-file(RELATIVE_PATH program_to_libraries "/root/${QEL_PROGRAM_DIR_NAME}" "/root/${CMAKE_INSTALL_LIBDIR}")
+file(RELATIVE_PATH program_to_libraries "/prefix/${QEL_PROGRAM_DIR_NAME}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
 set(QEL_PROGRAM_RUNPATH "$ORIGIN/${program_to_libraries}")
 
 # In the build tree the expectations are the sources themselves.

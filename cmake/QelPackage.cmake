@@ -14,7 +14,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/qelrtConfig.cmake ${PROJECT_BINARY_D
   DESTINATION ${QEL_CMAKE_PACKAGE_DIR})
 
 set(QEL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-file(RELATIVE_PATH QEL_PKGCONFIG_TO_PREFIX "/root/${QEL_PKGCONFIG_DIR}" "/root")
+file(RELATIVE_PATH QEL_PKGCONFIG_TO_PREFIX "/prefix/${QEL_PKGCONFIG_DIR}" "/prefix")
 foreach(package qelrt qeltty qeltext)
   configure_file(cmake/package/${package}.pc.in ${PROJECT_BINARY_DIR}/package/${package}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/package/${package}.pc DESTINATION ${QEL_PKGCONFIG_DIR})
