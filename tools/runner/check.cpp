@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "difference.h"
@@ -144,6 +145,17 @@ ProgramReport check_program(const Expectation &expected, const SuiteConfig &conf
     if (config.tracer_library) check_trace(report.differences, expected, config, scratch.path());
     report.seen = seen_outcome(with_record, scratch.path() / "result");
     return report;
+}
+
+std::string kinds_of(const std::vector<Difference> &differences) {
+    std::vector<std::string> kinds;
+    for (const auto &difference : differences) {
+        if (std::find(kinds.begin(), kinds.end(), difference.what) == kinds.end())
+            kinds.push_back(difference.what);
+    }
+    std::string text;
+    for (const auto &kind : kinds) text += (text.empty() ? "" : ", ") + kind;
+    return text;
 }
 
 }  // namespace qel

@@ -32,4 +32,7 @@ struct ProgramReport {
 
 ProgramReport check_program(const Expectation &expected, const SuiteConfig &config);
 
+// What differed, each kind named once in the order found: "stdout, exit status".
+std::string kinds_of(const std::vector<Difference> &differences);
+
 }  // namespace qel

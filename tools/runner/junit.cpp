@@ -31,13 +31,12 @@ std::string seconds_text(double seconds) {
 }
 
 std::string failure_of(const ProgramResult &result) {
-    std::string kinds, details;
+    std::string details;
     for (const auto &difference : result.report.differences) {
-        kinds += (kinds.empty() ? "" : ", ") + difference.what;
         details += difference.what + " differs:\n" + difference.detail;
     }
-    return "      <failure message=\"" + xml_escaped("differs in " + kinds) + "\" type=\"difference\">" +
-           xml_escaped(details) + "</failure>\n";
+    return "      <failure message=\"" + xml_escaped("differs in " + kinds_of(result.report.differences)) +
+           "\" type=\"difference\">" + xml_escaped(details) + "</failure>\n";
 }
 
 }  // namespace

@@ -38,15 +38,6 @@ void check_runtime_dir(const fs::path &directory) {
     }
 }
 
-std::string summary_of(const std::vector<Difference> &differences) {
-    std::string text;
-    for (const auto &difference : differences) {
-        if (text.find(difference.what) != std::string::npos) continue;
-        text += (text.empty() ? "" : ", ") + difference.what;
-    }
-    return text;
-}
-
 void print_details(const std::vector<ProgramResult> &outcomes) {
     for (const auto &outcome : outcomes) {
         if (outcome.passed()) continue;
@@ -85,7 +76,7 @@ int run_suite(const Options &options) {
         ProgramResult outcome{expectation.name, check_program(expectation, config)};
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string verdict =
-            outcome.passed() ? outcome.report.seen : "differs in " + summary_of(outcome.report.differences);
+            outcome.passed() ? outcome.report.seen : "differs in " + kinds_of(outcome.report.differences);
         std::printf("%s %-*s  %s\n", outcome.passed() ? "PASS" : "FAIL", static_cast<int>(width),
                     outcome.name.c_str(), verdict.c_str());
         std::fflush(stdout);
