@@ -155,7 +155,7 @@ class ChildGroup {
     ChildGroup &operator=(const ChildGroup &) = delete;
     ~ChildGroup() {
         if (reaped_) return;
-        kill_all();
+        end_all();
         reap();
     }
     pid_t leader() const { return leader_; }
@@ -164,6 +164,13 @@ class ChildGroup {
     // The group's id stays the leader's until the leader is reaped, so this never
     // reaches another process.
     void kill_all() const { kill(-leader_, SIGKILL); }
+
+    // Kills the group and waits (a little, at most) until none of it but the leader runs:
+    // SIGKILL reaches a process at once, but it ends a moment later.
+    void end_all() const {
+        kill_all();
+        wait_for_others_to_end(leader_, leader_, 1s);
+    }
 
     int reap(rusage *usage = nullptr) {
         interruption::unregister_group(leader_);
@@ -306,8 +313,11 @@ ProcessResult run_process(const ProcessSpec &launch) {
     if (ending == Ending::interrupted) throw Interrupted(interruption_signal());
     ProcessResult result;
     if (ending == Ending::exited) result.left_processes = group_has_others_running(pid, pid);
-    group.kill_all();
-    if (result.left_processes) wait_for_others_to_end(pid, pid, 1s);
+    if (ending == Ending::exited && !result.left_processes) {
+        group.kill_all();  // nothing else runs, so nothing else can be waited for
+    } else {
+        group.end_all();
+    }
     out.drain();
     err.drain();
     rusage usage{};
