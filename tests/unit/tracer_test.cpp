@@ -82,11 +82,18 @@ const Ending endings[] = {
     {"abort", "printint(7) -> signal 6 (Aborted)\n", "killed by signal 6 (Aborted)"},
 };
 
+// A sanitized build's own fault handler would otherwise report the crash and exit.
+std::pair<std::string, std::optional<std::string>> no_sanitizer_fault_handler() {
+    const char *options = std::getenv("ASAN_OPTIONS");
+    return {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":handle_segv=0"};
+}
+
 TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
     for (const Ending &ending : endings) {
         SCOPED_TRACE(ending.how);
         Traced result = traced(QEL_ENDING_CALL, {{"LD_LIBRARY_PATH", QEL_ENDING_RUNTIME_DIR},
-                                                 {"QEL_FIXTURE_ENDING", ending.how}});
+                                                 {"QEL_FIXTURE_ENDING", ending.how},
+                                                 no_sanitizer_fault_handler()});
         EXPECT_EQ(result.trace, std::string("qel_runtime_init()\nprint(\"before\\n\")\n") + ending.last_line);
         EXPECT_EQ(result.run.how_it_ended(), ending.run_ended);
     }
@@ -136,6 +143,7 @@ TEST(Qeltrace, ReportsASignalAndKeepsTheProgramsStatus) {
     launch.program = QEL_TRACE_COMMAND;
     launch.arguments = {"--runtime", QEL_ENDING_RUNTIME_DIR, "-o", (scratch.path() / "trace").string(),
                         QEL_ENDING_CALL};
+    launch.environment.insert(no_sanitizer_fault_handler());
     struct Case {
         const char *how, *stderr_has, *run_ended;
     };
