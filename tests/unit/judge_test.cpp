@@ -59,7 +59,7 @@ std::string briefs_of(const std::vector<qel::Difference> &found) { return qel::r
 
 void expect_judged(const qel::Expectation &expected, const std::vector<Case> &cases) {
     for (const auto &c : cases) {
-        auto found = qel::judge(expected, c.runs, std::chrono::milliseconds(10000));
+        auto found = qel::judge(expected, c.runs);
         qel::ProgramResult result;
         result.differences = found;
         EXPECT_EQ(result.meets(Level::required), c.conforms) << c.what << ": " << qel::kinds_of(found);
@@ -79,6 +79,7 @@ TEST(Judge, FailingProgramAtBothLevels) {
     qel::Run hung = exited(0, "before\n", "", status_byte);
     hung.process.exited = false;
     hung.process.timed_out = true;
+    hung.process.timeout = std::chrono::seconds(10);
     expect_judged(
         failing_program(),
         {
@@ -148,7 +149,7 @@ TEST(Judge, LaterRunsAreJudgedOnWhatTheyAddAlone) {
         runs_of(exited(3, "-1\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
     runs.without_file.process.out = "-1\n-1\n";
     runs.without_file.stray_files = {"result"};
-    auto found = qel::judge(returning_program(), runs, std::chrono::milliseconds(10000));
+    auto found = qel::judge(returning_program(), runs);
     EXPECT_EQ(qel::kinds_of(found),
               "exit status, stdout without QEL_RESULT_FILE, file made without QEL_RESULT_FILE");
     EXPECT_EQ(found.size(), 3u) << "the same exit status of the later runs is told once";

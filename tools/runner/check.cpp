@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string seen_outcome(const Run &run, std::chrono::milliseconds timeout) {
+std::string seen_outcome(const Run &run) {
     constexpr std::size_t shown = 48;
     const std::string &out = run.process.out;
     std::string stdout_text =
@@ -22,7 +22,7 @@ std::string seen_outcome(const Run &run, std::chrono::milliseconds timeout) {
     std::string record = !run.record                   ? "no file"
                          : *run.record == stale_record ? "stale (not emptied)"
                                                        : hex_bytes(*run.record);
-    return ending_of(run.process, timeout) + ", record " + record + ", stdout " + stdout_text;
+    return run.process.how_it_ended() + ", record " + record + ", stdout " + stdout_text;
 }
 
 Verdict verdict_of(bool met, bool expected_to_fail) {
@@ -44,8 +44,8 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
     } else {
         TemporaryDirectory scratch;
         ProgramRuns runs = run_program(expected, settings, scratch.path());
-        result.differences = judge(expected, runs, settings.timeout);
-        result.seen = seen_outcome(runs.with_file, settings.timeout);
+        result.differences = judge(expected, runs);
+        result.seen = seen_outcome(runs.with_file);
         result.skipped = runs.skipped;
         bool failed = !result.meets(judging.level);
         if (judging.keep_dir && (failed || judging.keep_all))

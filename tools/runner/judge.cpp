@@ -11,8 +11,7 @@ namespace {
 
 class Findings {
   public:
-    Findings(const Expectation &expected, std::chrono::milliseconds timeout)
-        : expected_(expected), timeout_(timeout) {}
+    explicit Findings(const Expectation &expected) : expected_(expected) {}
 
     void add(Level level, std::string what, std::string brief, std::string detail, bool stopped = false) {
         found_.push_back({level, std::move(what), std::move(brief), std::move(detail), stopped});
@@ -29,7 +28,6 @@ class Findings {
 
   private:
     const Expectation &expected_;
-    std::chrono::milliseconds timeout_;
     std::vector<Difference> found_;
 };
 
@@ -43,13 +41,15 @@ bool same_ending(const ProcessResult &a, const ProcessResult &b) {
 void Findings::ending(const Run &run, const char *which, const Run *first) {
     if (first != nullptr && same_ending(run.process, first->process)) return;  // told once, for the first
     const ProcessResult &process = run.process;
-    std::string seen = ending_of(process, timeout_);
+    std::string seen = process.how_it_ended();
     std::string what = std::string("exit status") + which;
     auto required = expected_.required.status;
     int ours = *expected_.reference.status;
     bool success = process.exited && process.exit_status == 0;
     if (process.timed_out) {
         add(Level::required, seen + which, seen, "    the limit is set with --timeout\n", true);
+    } else if (process.stdout_exceeded || process.stderr_exceeded) {
+        add(Level::required, seen + which, seen, "    the limit is set with --capture-limit\n", true);
     } else if (required && (!process.exited || process.exit_status != *required)) {
         add(Level::required, what, seen, "    expected " + status_text(*required) + ", got " + seen + "\n",
             !process.exited);
@@ -183,9 +183,8 @@ bool holds_result_line(std::string_view text) {
     return false;
 }
 
-std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs,
-                              std::chrono::milliseconds timeout) {
-    Findings findings(expected, timeout);
+std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs) {
+    Findings findings(expected);
     findings.ending(runs.with_file, "", nullptr);
     findings.output(runs.with_file);
     findings.message(runs.with_file);

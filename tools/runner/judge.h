@@ -2,7 +2,6 @@
 // every difference, the root cause first.
 #pragma once
 
-#include <chrono>
 #include <vector>
 
 #include "expectation.h"
@@ -11,8 +10,7 @@
 
 namespace qel {
 
-std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs,
-                              std::chrono::milliseconds timeout);
+std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs);
 
 // The trace with the ending of its last call dropped (" -> exit", " -> signal ...", the
 // line feed of an unterminated or returning void call): how a run ended is the runtime's choice.

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "interruption.h"
 #include "junit.h"
 #include "keep_output.h"
+#include "layout.h"
 #include "options.h"
+#include "runtime_selection.h"
 #include "selection.h"
 #include "suite.h"
 #include "table.h"
@@ -68,9 +71,31 @@ void show_progress(const Progress &progress) {
     std::fflush(stdout);
 }
 
-int list_programs(const std::vector<Expectation> &expectations) {
-    for (const auto &expectation : expectations) std::printf("%s\n", expectation.name.c_str());
+std::vector<fs::path> existing_programs(const Options &options,
+                                        const std::vector<Expectation> &expectations) {
+    std::vector<fs::path> programs;
+    for (const auto &expectation : expectations) {
+        fs::path program = options.run.program_dir / expectation.name;
+        if (fs::exists(program)) programs.push_back(program);
+    }
+    return programs;
+}
+
+int list_programs(const std::vector<fs::path> &programs, std::size_t width) {
+    for (const auto &program : programs) {
+        std::string libraries;
+        for (const auto &library : runtime_libraries_of(program)) libraries += " " + library;
+        std::printf("%-*s %s\n", static_cast<int>(width), program.filename().c_str(), libraries.c_str());
+    }
     return 0;
+}
+
+// Checks the runtime before anything runs, and passes its environment to every run.
+void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
+    RuntimeSelection selection = select_runtime(options.runtime_dir, default_library_dir(), programs);
+    for (const auto &program : programs) verify_loading(selection, program);
+    options.run.environment = selection.environment;
+    std::printf("%s\n", selection.description().c_str());
 }
 
 int run(Options &options) {
@@ -78,16 +103,16 @@ int run(Options &options) {
         throw UsageError("no expectations at " + options.expected_dir.string());
     std::vector<std::string> all = programs_in(options.expected_dir);
     std::vector<Expectation> expectations = load_chosen(options, all);
-    if (options.list) return list_programs(expectations);
+    std::vector<fs::path> programs = existing_programs(options, expectations);
+    TableStyle style{0, options.verbose};
+    for (const auto &expectation : expectations)
+        style.name_width = std::max(style.name_width, expectation.name.size());
+    if (options.list) return list_programs(programs, style.name_width);
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     File junit = open_junit(options.junit_file);
     if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
-    if (options.runtime_dir) options.run.environment["LD_LIBRARY_PATH"] = options.runtime_dir->string();
-
-    TableStyle style{0, options.verbose};
-    for (const auto &expectation : expectations)
-        style.name_width = std::max(style.name_width, expectation.name.size());
+    choose_runtime(options, programs);
     bool terminal = isatty(STDOUT_FILENO);
     bool progress_shown = false;
     SuiteHooks hooks;

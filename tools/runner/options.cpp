@@ -9,7 +9,7 @@ namespace qel {
 
 namespace {
 
-std::chrono::milliseconds parse_timeout(const std::string &text) {
+std::chrono::nanoseconds parse_timeout(const std::string &text) {
     std::size_t used = 0;
     double seconds = 0;
     try {
@@ -20,7 +20,7 @@ std::chrono::milliseconds parse_timeout(const std::string &text) {
     if (used != text.size() || !(seconds >= 0.001) || seconds > 86400) {
         throw UsageError("--timeout: '" + text + "' is not a number of seconds from 0.001 to 86400");
     }
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+    return std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9));
 }
 
 unsigned parse_jobs(const std::string &text) {

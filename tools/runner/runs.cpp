@@ -1,7 +1,5 @@
 #include "runs.h"
 
-#include <cstdio>
-
 #include "file_bytes.h"
 
 namespace qel {
@@ -27,6 +25,7 @@ ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings,
     launch.stdin_path = expected.input ? expected.input->string() : "";
     launch.working_directory = cwd.string();
     launch.timeout = settings.timeout;
+    launch.capture_limit = settings.capture_limit;
     launch.environment = settings.environment;
     launch.environment["QEL_RESULT_FILE"] = std::nullopt;
     launch.environment["QEL_TRACE_FILE"] = std::nullopt;
@@ -73,31 +72,22 @@ Run run_traced(const Expectation &expected, const RunSettings &settings, const f
 }
 
 // A run that went wrong in a way the later runs would only repeat, at the cost of a
-// timeout each: a hang, or a crash of a program that should have returned.
-std::string reason_to_skip(const Run &first, const Expectation &expected, std::chrono::milliseconds timeout) {
+// timeout each: a hang, output past the limit, or a crash of a program that should
+// have returned.
+std::string reason_to_skip(const Run &first, const Expectation &expected) {
     const ProcessResult &process = first.process;
     bool crashed = !process.exited && !expected.fails();
-    if (process.timed_out || crashed) return "the run with QEL_RESULT_FILE " + ending_of(process, timeout);
+    if (process.timed_out || process.stdout_exceeded || process.stderr_exceeded || crashed)
+        return "the run with QEL_RESULT_FILE " + process.how_it_ended();
     return "";
-}
-
-std::string seconds_text(std::chrono::milliseconds time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(time.count()) / 1000);
-    return text;
 }
 
 }  // namespace
 
-std::string ending_of(const ProcessResult &process, std::chrono::milliseconds timeout) {
-    if (process.timed_out) return "timed out after " + seconds_text(timeout) + " s";
-    return process.how_it_ended();
-}
-
 ProgramRuns run_program(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     ProgramRuns runs;
     runs.with_file = run_with_file(expected, settings, scratch);
-    runs.skipped = reason_to_skip(runs.with_file, expected, settings.timeout);
+    runs.skipped = reason_to_skip(runs.with_file, expected);
     if (!runs.skipped.empty()) return runs;
     runs.without_file = run_without_file(expected, settings, scratch);
     if (settings.tracer_library) runs.traced = run_traced(expected, settings, scratch);

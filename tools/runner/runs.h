@@ -18,8 +18,9 @@ namespace qel {
 struct RunSettings {
     std::filesystem::path program_dir;
     std::optional<std::filesystem::path> tracer_library;  // none: traces are not checked
-    std::chrono::milliseconds timeout = ProcessSpec{}.timeout;
-    std::vector<std::string> wrapper;  // a command that runs each program, such as valgrind
+    std::chrono::nanoseconds timeout = ProcessSpec{}.timeout;
+    std::size_t capture_limit = default_capture_limit;  // of each of stdout and stderr, per run
+    std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind
     // Set or unset in every run's environment: the runtime's library path, chiefly.
     std::map<std::string, std::optional<std::string>> environment;
 };
@@ -41,9 +42,6 @@ struct ProgramRuns {
 
 // Written into the result file before a run: a harness that does not truncate it shows.
 inline constexpr char stale_record[] = "stale result record\n";
-
-// "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s"
-std::string ending_of(const ProcessResult &process, std::chrono::milliseconds timeout);
 
 ProgramRuns run_program(const Expectation &expected, const RunSettings &settings,
                         const std::filesystem::path &scratch);
