@@ -36,7 +36,9 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     std::string text = "\n--- " + result.name + " (" + result.seen + ")\n";
     bool first = true;
     for (const auto &difference : result.differences) {
-        if (first || style.verbose) {
+        if (difference.stopped && (first || style.verbose)) {
+            text += "  " + difference.brief + "\n" + difference.detail;
+        } else if (first || style.verbose) {
             text += "  " + difference.what + " differs:\n" + difference.detail;
         } else {
             text += "  also " + difference.what + ": " + first_line(difference.detail) + "\n";
