@@ -17,13 +17,7 @@ std::string summary_of(const ProgramResult &result) {
         if (briefs.empty()) return seen + result.seen;
         return seen + "conforms; reference differs: " + briefs;
     }
-    const Difference &root = differences.front();
-    std::string text = root.stopped ? root.brief : "differs in " + kinds_of(differences);
-    if (root.stopped && differences.size() > 1) {
-        text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
-    }
-    if (!result.skipped.empty()) text += "; later runs skipped";
-    return text;
+    return failure_summary(result);
 }
 
 std::string first_line(const std::string &text) {
