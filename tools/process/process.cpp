@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,65 +127,6 @@ class SignalsBlocked {
     sigset_t before_;
 };
 
-// The child's process group, from just after fork: registered for the interruption
-// handler, and killed and its leader reaped when this goes, however the run ends.
-class ChildGroup {
-  public:
-    explicit ChildGroup(pid_t leader) : leader_(leader) {
-        // Also set in the child: whichever comes first, the group exists once this returns.
-        setpgid(leader_, leader_);
-        try {
-            interruption::register_group(leader_);
-        } catch (...) {
-            kill_all();
-            reap();
-            throw;
-        }
-        pidfd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, leader_, 0)));
-        if (pidfd_.get() < 0) {
-            int error = errno;
-            kill_all();
-            reap();
-            errno = error;
-            fail("pidfd_open");
-        }
-    }
-    ChildGroup(const ChildGroup &) = delete;
-    ChildGroup &operator=(const ChildGroup &) = delete;
-    ~ChildGroup() {
-        if (reaped_) return;
-        end_all();
-        reap();
-    }
-    pid_t leader() const { return leader_; }
-    int pidfd() const { return pidfd_.get(); }
-
-    // The group's id stays the leader's until the leader is reaped, so this never
-    // reaches another process.
-    void kill_all() const { kill(-leader_, SIGKILL); }
-
-    // Kills the group and waits (a little, at most) until none of it but the leader runs:
-    // SIGKILL reaches a process at once, but it ends a moment later.
-    void end_all() const {
-        kill_all();
-        wait_for_others_to_end(leader_, leader_, 1s);
-    }
-
-    int reap(rusage *usage = nullptr) {
-        interruption::unregister_group(leader_);
-        int status = 0;
-        while (wait4(leader_, &status, 0, usage) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-        return status;
-    }
-
-  private:
-    pid_t leader_;
-    Fd pidfd_;
-    bool reaped_ = false;
-};
-
 std::vector<std::string> environment_for(const ProcessSpec &launch) {
     std::map<std::string, std::string> variables;
     for (char **entry = environ; !launch.clean_environment && *entry != nullptr; ++entry) {
@@ -244,8 +184,8 @@ timespec as_timespec(std::chrono::nanoseconds duration) {
 
 // Reads the child's output as it comes until the child exits, the time is up, a
 // stream exceeds its limit or the tool is interrupted.
-Ending watch(const ChildGroup &group, Capture &out, Capture &err, std::chrono::steady_clock::time_point start,
-             std::chrono::nanoseconds timeout) {
+Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
+             std::chrono::steady_clock::time_point start, std::chrono::nanoseconds timeout) {
     for (;;) {
         auto left = timeout - (std::chrono::steady_clock::now() - start);
         if (left <= 0ns) return Ending::timed_out;
@@ -302,7 +242,7 @@ ProcessResult run_process(const ProcessSpec &launch) {
                              err.write_fd(), report_write.get()};
         start_child(launch, streams, argv.data(), envp.data(), blocked.before());
     }
-    ChildGroup group(pid);
+    ProcessGroup group(pid);
     blocked.restore();
     // Closed here, so that the pipes reach end of file once the child's side is gone.
     out.close_write_end();
@@ -310,18 +250,16 @@ ProcessResult run_process(const ProcessSpec &launch) {
     report_write.reset();
 
     Ending ending = watch(group, out, err, start, launch.timeout);
-    if (ending == Ending::interrupted) throw Interrupted(interruption_signal());
+    // The handler kills the groups before it wakes the loop, so a run can see its child
+    // killed first; the signal is recorded before either.
+    if (ending == Ending::interrupted || interruption_signal() != 0) throw Interrupted(interruption_signal());
     ProcessResult result;
-    if (ending == Ending::exited) result.left_processes = group_has_others_running(pid, pid);
-    if (ending == Ending::exited && !result.left_processes) {
-        group.kill_all();  // nothing else runs, so nothing else can be waited for
-    } else {
-        group.end_all();
-    }
+    rusage usage{};
+    int status = group.end(ending == Ending::exited, &usage);
+    result.left_processes = group.left_processes();
+    // Only now, with nothing of the group left to hold the pipes open, is all of it there.
     out.drain();
     err.drain();
-    rusage usage{};
-    int status = group.reap(&usage);
 
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {
