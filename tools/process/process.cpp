@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "capture.h"
+#include "file_descriptor.h"
 #include "interruption.h"
 #include "process_group.h"
 
@@ -28,91 +30,6 @@ using namespace std::chrono_literals;
 [[noreturn]] void fail(const std::string &what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
-
-// A file descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd &operator=(Fd &&other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-std::pair<Fd, Fd> make_pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) < 0) fail("pipe2");
-    return {Fd(ends[0]), Fd(ends[1])};
-}
-
-// One standard stream of the child, read through a pipe into memory, at most `limit`
-// bytes of it; one byte more and it has exceeded the limit.
-class Capture {
-  public:
-    explicit Capture(std::size_t limit) : limit_(limit) {
-        auto [read_end, write_end] = make_pipe();
-        if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
-        read_end_ = std::move(read_end);
-        write_end_ = std::move(write_end);
-    }
-    int read_fd() const { return read_end_.get(); }  // -1 once at end of file
-    int write_fd() const { return write_end_.get(); }
-    void close_write_end() { write_end_.reset(); }
-    bool exceeded() const { return exceeded_; }
-    std::string take() { return std::move(text_); }
-
-    // Reads what one read(2) gives; false once the limit is exceeded or nothing is left.
-    bool read_once() {
-        char buffer[65536];
-        ssize_t size = read(read_end_.get(), buffer, sizeof buffer);
-        if (size < 0) {
-            if (errno == EINTR) return true;
-            if (errno == EAGAIN) return false;
-            fail("read");
-        }
-        if (size == 0) {
-            read_end_.reset();
-            return false;
-        }
-        return keep(buffer, static_cast<std::size_t>(size));
-    }
-
-    // Reads all the pipe holds now.
-    void drain() {
-        while (read_end_.get() >= 0 && read_once()) {
-        }
-    }
-
-  private:
-    // The capacity grows as a string's does, but never past the limit.
-    bool keep(const char *bytes, std::size_t size) {
-        std::size_t taken = std::min(size, limit_ - text_.size());
-        if (text_.size() + taken > text_.capacity())
-            text_.reserve(std::min(limit_, std::max(2 * text_.capacity(), text_.size() + taken)));
-        text_.append(bytes, taken);
-        if (taken < size) exceeded_ = true;
-        return !exceeded_;
-    }
-
-    std::size_t limit_;
-    Fd read_end_;
-    Fd write_end_;
-    std::string text_;
-    bool exceeded_ = false;
-};
 
 // The interruption signals blocked in this thread while it forks, so that the handler
 // cannot run before the child's group is registered, nor in the child before exec.
