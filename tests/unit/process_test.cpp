@@ -3,6 +3,7 @@
 #include "process.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -183,6 +184,38 @@ TEST(Process, RunsInParallelThreadsKeepTheirOwnOutcomes) {
     }
 }
 
+// Whatever the tool ignores or blocks (a shell starts a background job with SIGINT
+// ignored), the program starts with every signal at its default action.
+TEST(Process, TheProgramStartsWithDefaultSignals) {
+    struct Case {
+        int signal;
+        bool ignored;  // else blocked
+        const char *ended;
+    };
+    const Case cases[] = {{SIGINT, true, "killed by signal 2 (Interrupt)"},
+                          {SIGTERM, false, "killed by signal 15 (Terminated)"}};
+    for (const auto &c : cases) {
+        struct sigaction ignore {
+        }, before{};
+        ignore.sa_handler = SIG_IGN;
+        sigset_t blocked, mask_before;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, c.signal);
+        if (c.ignored) {
+            sigaction(c.signal, &ignore, &before);
+        } else {
+            pthread_sigmask(SIG_BLOCK, &blocked, &mask_before);
+        }
+        qel::ProcessResult run = qel::run_process(shell("kill -" + std::to_string(c.signal) + " $$; exit 0"));
+        if (c.ignored) {
+            sigaction(c.signal, &before, nullptr);
+        } else {
+            pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+        }
+        EXPECT_EQ(run.how_it_ended(), c.ended);
+    }
+}
+
 TEST(Process, RefusesWhatItCannotRun) {
     qel::ProcessSpec missing;
     missing.program = "/nonexistent/program";
@@ -245,7 +278,8 @@ TEST(Process, AnInterruptedToolLeavesNothingBehind) {
         kill(driver_pid[0], c.signal);
         running.join();
 
-        EXPECT_EQ(driver.how_it_ended(), c.ended) << c.mode << " " << c.runs << ": " << driver.err;
+        EXPECT_EQ(driver.how_it_ended(), c.ended)
+            << c.mode << " " << c.runs << ": " << driver.out << driver.err;
         EXPECT_EQ(children.size(), 2u * c.runs);
         for (pid_t pid : children) EXPECT_FALSE(is_running(pid)) << c.mode << ", pid " << pid;
         EXPECT_FALSE(fs::exists(directory)) << directory;

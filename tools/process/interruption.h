@@ -49,12 +49,6 @@ int wake_fd();
 void register_group(pid_t group);
 void unregister_group(pid_t group);
 
-// The signals caught, to block around fork.
-const sigset_t &caught_signals();
-
-// In a freshly forked child, before exec: the default actions back (async-signal-safe).
-void restore_default_actions();
-
 }  // namespace interruption
 
 }  // namespace qel
