@@ -21,8 +21,8 @@ class Interrupted : public std::runtime_error {
 };
 
 // Catches SIGINT, SIGTERM and SIGHUP from now on, except those the tool was started
-// with ignored (as a shell leaves them for a background job).  A second such signal
-// ends the tool at once, the default way.  Calling it again does nothing more.
+// with ignored (as a shell leaves them for a background job).  The same signal a
+// second time ends the tool at once, the default way.  Calling it again does nothing.
 void install_interrupt_handlers();
 
 // The first signal caught, or 0.

@@ -148,7 +148,6 @@ void describe_status(ProcessResult &result, int status, Ending ending) {
 ProcessResult run_process(const ProcessSpec &launch) {
     if (launch.timeout <= 0ns) throw std::invalid_argument("the time limit of a run must be positive");
     throw_if_interrupted();
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::string> argv_strings{launch.program};
     argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env_strings = environment_for(launch);
@@ -165,6 +164,7 @@ ProcessResult run_process(const ProcessSpec &launch) {
     auto [report_read, report_write] = make_pipe();
 
     SignalsBlocked blocked;
+    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
