@@ -2,16 +2,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include "capture.h"
+#include "file_descriptor.h"
+#include "interruption.h"
+#include "process_group.h"
 
 extern char **environ;
 
@@ -19,26 +25,27 @@ namespace qel {
 
 namespace {
 
-// A file descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using namespace std::chrono_literals;
 
 [[noreturn]] void fail(const std::string &what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
+
+// Every signal blocked in this thread while it forks, so that no handler of the tool
+// runs here before the child's group is registered, nor in the child before exec.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsBlocked() { restore(); }
+    void restore() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+  private:
+    sigset_t before_;
+};
 
 std::vector<std::string> environment_for(const ProcessSpec &launch) {
     std::map<std::string, std::string> variables;
@@ -66,60 +73,81 @@ std::vector<char *> pointers_to(std::vector<std::string> &strings) {
     return pointers;
 }
 
-std::string read_all(int fd) {
-    std::string text;
-    char buffer[65536];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
+struct ChildStreams {
+    int in, out, err, report;
+};
+
+// The program starts with every signal at its default action and none blocked,
+// whatever the tool ignores, catches or blocks (a shell starts a background job with
+// SIGINT ignored, for one).  Async-signal-safe.
+void reset_signals() {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const ProcessSpec &launch, int in, int out, int err, int report, char **argv,
-                              char **envp) {
+[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp) {
     setpgid(0, 0);
-    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+    reset_signals();
+    if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0 ||
         (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
         int error = errno;
-        (void)!write(report, &error, sizeof error);
+        (void)!write(streams.report, &error, sizeof error);
         _exit(127);
     }
     execvpe(argv[0], argv, envp);
     int error = errno;
-    (void)!write(report, &error, sizeof error);
+    (void)!write(streams.report, &error, sizeof error);
     _exit(127);
 }
 
-// Waits for the child, or kills its process group when the time is up.
-bool wait_within(pid_t pid, std::chrono::milliseconds timeout) {
-    Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    if (pidfd.get() < 0) fail("pidfd_open");
-    pollfd watch{pidfd.get(), POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&watch, 1, static_cast<int>(timeout.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) {
-        kill(-pid, SIGKILL);
-        return false;
+enum class Ending { exited, timed_out, exceeded, interrupted };
+
+timespec as_timespec(std::chrono::nanoseconds duration) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
+
+// Reads the child's output as it comes until the child exits, the time is up, a
+// stream exceeds its limit or the tool is interrupted.
+Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
+             std::chrono::steady_clock::time_point start, std::chrono::nanoseconds timeout) {
+    for (;;) {
+        auto left = timeout - (std::chrono::steady_clock::now() - start);
+        if (left <= 0ns) return Ending::timed_out;
+        pollfd watched[] = {{group.pidfd(), POLLIN, 0},
+                            {out.read_fd(), POLLIN, 0},
+                            {err.read_fd(), POLLIN, 0},
+                            {interruption::wake_fd(), POLLIN, 0}};
+        timespec wait = as_timespec(left);
+        if (ppoll(watched, std::size(watched), &wait, nullptr) < 0) {
+            if (errno == EINTR) continue;
+            fail("poll");
+        }
+        if (watched[3].revents != 0) return Ending::interrupted;
+        if (watched[1].revents != 0 && !out.read_once() && out.exceeded()) return Ending::exceeded;
+        if (watched[2].revents != 0 && !err.read_once() && err.exceeded()) return Ending::exceeded;
+        if (watched[0].revents != 0) return Ending::exited;
     }
-    return true;
+}
+
+void describe_status(ProcessResult &result, int status, Ending ending) {
+    result.exited = WIFEXITED(status);
+    result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // A child that ended on its own just as the time was up did not time out.
+    result.timed_out = ending == Ending::timed_out && result.signal == SIGKILL;
 }
 
 }  // namespace
 
-std::string ProcessResult::how_it_ended() const {
-    if (timed_out) return "timed out";
-    if (exited) return "exit status " + std::to_string(exit_status);
-    return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
-}
-
 ProcessResult run_process(const ProcessSpec &launch) {
+    if (launch.timeout <= 0ns) throw std::invalid_argument("the time limit of a run must be positive");
+    throw_if_interrupted();
     std::vector<std::string> argv_strings{launch.program};
     argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env_strings = environment_for(launch);
@@ -129,39 +157,53 @@ ProcessResult run_process(const ProcessSpec &launch) {
     const std::string input = launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path;
     Fd in(open(input.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail("cannot open " + input);
-    Fd out(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                                 : memfd_create("stdout", MFD_CLOEXEC));
-    Fd err(memfd_create("stderr", MFD_CLOEXEC));
-    if (out.get() < 0 || err.get() < 0) fail("memfd_create");
-    int report_pipe[2];
-    if (pipe2(report_pipe, O_CLOEXEC) < 0) fail("pipe2");
-    Fd report_read(report_pipe[0]);
-    Fd report_write(report_pipe[1]);
+    Capture out(launch.capture_limit);
+    Capture err(launch.capture_limit);
+    Fd discarded(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1);
+    if (launch.discard_stdout && discarded.get() < 0) fail("cannot open /dev/null");
+    auto [report_read, report_write] = make_pipe();
 
+    SignalsBlocked blocked;
+    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) fail("fork");
-    if (pid == 0)
-        start_child(launch, in.get(), out.get(), err.get(), report_write.get(), argv.data(), envp.data());
-
-    report_write.reset();  // so that the read below sees end of file once the child has exec'd
-
-    ProcessResult result;
-    result.timed_out = !wait_within(pid, launch.timeout);
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    if (pid == 0) {
+        ChildStreams streams{in.get(), launch.discard_stdout ? discarded.get() : out.write_fd(),
+                             err.write_fd(), report_write.get()};
+        start_child(launch, streams, argv.data(), envp.data());
     }
-    result.peak_rss_kib = usage.ru_maxrss;
+    ProcessGroup group(pid);
+    blocked.restore();
+    // Closed here, so that the pipes reach end of file once the child's side is gone.
+    out.close_write_end();
+    err.close_write_end();
+    report_write.reset();
+
+    Ending ending = watch(group, out, err, start, launch.timeout);
+    // The handler kills the groups before it wakes the loop, so a run can see its child
+    // killed first; the signal is recorded before either.
+    if (ending == Ending::interrupted || interruption_signal() != 0) throw Interrupted(interruption_signal());
+    ProcessResult result;
+    rusage usage{};
+    int status = group.end(ending == Ending::exited, &usage);
+    result.left_processes = group.left_processes();
+    // Only now, with nothing of the group left to hold the pipes open, is all of it there.
+    out.drain();
+    err.drain();
+
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {
         errno = start_error;
         fail("cannot start " + launch.program);
     }
-    result.exited = WIFEXITED(status);
-    result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    if (!launch.discard_stdout) result.out = read_all(out.get());
-    result.err = read_all(err.get());
+    describe_status(result, status, ending);
+    result.stdout_exceeded = out.exceeded();
+    result.stderr_exceeded = err.exceeded();
+    result.peak_rss_kib = usage.ru_maxrss;
+    result.timeout = launch.timeout;
+    result.capture_limit = launch.capture_limit;
+    if (!launch.discard_stdout) result.out = out.take();
+    result.err = err.take();
     return result;
 }
 
