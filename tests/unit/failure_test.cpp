@@ -82,12 +82,13 @@ TEST(Failures, RuntimeErrorsOfLibqelrtNameTheirValues) {
         {"element size 0", [] { qel_array_alloc(0, 4); }, status,
          "runtime error: qel_array_alloc: element size 0"},
         {"array too large", [] { qel_array_alloc(SIZE_MAX / 2, INT32_MAX); }, status,
-         "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 9223372036854775807 "
-         "bytes"},
+         "runtime error: qel_array_alloc: out of memory for 2147483647 elements of " +
+             std::to_string(SIZE_MAX / 2) + " bytes"},
         {"allocation that cannot be had", [] { qel_array_alloc(1 << 20, INT32_MAX); }, status,
          "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 1048576 bytes"},
         {"record too large", [] { qel_alloc(SIZE_MAX - 8); }, status,
-         "runtime error: qel_alloc: out of memory for a record of 18446744073709551607 bytes"},
+         "runtime error: qel_alloc: out of memory for a record of " + std::to_string(SIZE_MAX - 8) +
+             " bytes"},
         {"index equal to the length", [] { qel_array_sub(int_array(4), 4, 4); }, status,
          "runtime error: qel_array_sub: index out of range [4] with length 4"},
         {"index -1", [] { qel_array_sub(int_array(4), -1, 4); }, status,
