@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include "interruption.h"
+#include "process_group.h"
 
 extern char **environ;
 
@@ -19,12 +24,24 @@ namespace qel {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+[[noreturn]] void fail(const std::string &what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
 // A file descriptor that closes itself.
 class Fd {
   public:
     explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd &operator=(Fd &&other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     ~Fd() { reset(); }
     void reset() {
         if (fd_ >= 0) close(fd_);
@@ -36,9 +53,139 @@ class Fd {
     int fd_;
 };
 
-[[noreturn]] void fail(const std::string &what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+std::pair<Fd, Fd> make_pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) < 0) fail("pipe2");
+    return {Fd(ends[0]), Fd(ends[1])};
 }
+
+// One standard stream of the child, read through a pipe into memory, at most `limit`
+// bytes of it; one byte more and it has exceeded the limit.
+class Capture {
+  public:
+    explicit Capture(std::size_t limit) : limit_(limit) {
+        auto [read_end, write_end] = make_pipe();
+        if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
+        read_end_ = std::move(read_end);
+        write_end_ = std::move(write_end);
+    }
+    int read_fd() const { return read_end_.get(); }  // -1 once at end of file
+    int write_fd() const { return write_end_.get(); }
+    void close_write_end() { write_end_.reset(); }
+    bool exceeded() const { return exceeded_; }
+    std::string take() { return std::move(text_); }
+
+    // Reads what one read(2) gives; false once the limit is exceeded or nothing is left.
+    bool read_once() {
+        char buffer[65536];
+        ssize_t size = read(read_end_.get(), buffer, sizeof buffer);
+        if (size < 0) {
+            if (errno == EINTR) return true;
+            if (errno == EAGAIN) return false;
+            fail("read");
+        }
+        if (size == 0) {
+            read_end_.reset();
+            return false;
+        }
+        return keep(buffer, static_cast<std::size_t>(size));
+    }
+
+    // Reads all the pipe holds now.
+    void drain() {
+        while (read_end_.get() >= 0 && read_once()) {
+        }
+    }
+
+  private:
+    // The capacity grows as a string's does, but never past the limit.
+    bool keep(const char *bytes, std::size_t size) {
+        std::size_t taken = std::min(size, limit_ - text_.size());
+        if (text_.size() + taken > text_.capacity())
+            text_.reserve(std::min(limit_, std::max(2 * text_.capacity(), text_.size() + taken)));
+        text_.append(bytes, taken);
+        if (taken < size) exceeded_ = true;
+        return !exceeded_;
+    }
+
+    std::size_t limit_;
+    Fd read_end_;
+    Fd write_end_;
+    std::string text_;
+    bool exceeded_ = false;
+};
+
+// The interruption signals blocked in this thread while it forks, so that the handler
+// cannot run before the child's group is registered, nor in the child before exec.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &interruption::caught_signals(), &before_); }
+    ~SignalsBlocked() { restore(); }
+    void restore() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    const sigset_t &before() const { return before_; }
+
+  private:
+    sigset_t before_;
+};
+
+// The child's process group, from just after fork: registered for the interruption
+// handler, and killed and its leader reaped when this goes, however the run ends.
+class ChildGroup {
+  public:
+    explicit ChildGroup(pid_t leader) : leader_(leader) {
+        // Also set in the child: whichever comes first, the group exists once this returns.
+        setpgid(leader_, leader_);
+        try {
+            interruption::register_group(leader_);
+        } catch (...) {
+            kill_all();
+            reap();
+            throw;
+        }
+        pidfd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, leader_, 0)));
+        if (pidfd_.get() < 0) {
+            int error = errno;
+            kill_all();
+            reap();
+            errno = error;
+            fail("pidfd_open");
+        }
+    }
+    ChildGroup(const ChildGroup &) = delete;
+    ChildGroup &operator=(const ChildGroup &) = delete;
+    ~ChildGroup() {
+        if (reaped_) return;
+        end_all();
+        reap();
+    }
+    pid_t leader() const { return leader_; }
+    int pidfd() const { return pidfd_.get(); }
+
+    // The group's id stays the leader's until the leader is reaped, so this never
+    // reaches another process.
+    void kill_all() const { kill(-leader_, SIGKILL); }
+
+    // Kills the group and waits (a little, at most) until none of it but the leader runs:
+    // SIGKILL reaches a process at once, but it ends a moment later.
+    void end_all() const {
+        kill_all();
+        wait_for_others_to_end(leader_, leader_, 1s);
+    }
+
+    int reap(rusage *usage = nullptr) {
+        interruption::unregister_group(leader_);
+        int status = 0;
+        while (wait4(leader_, &status, 0, usage) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+        return status;
+    }
+
+  private:
+    pid_t leader_;
+    Fd pidfd_;
+    bool reaped_ = false;
+};
 
 std::vector<std::string> environment_for(const ProcessSpec &launch) {
     std::map<std::string, std::string> variables;
@@ -66,60 +213,72 @@ std::vector<char *> pointers_to(std::vector<std::string> &strings) {
     return pointers;
 }
 
-std::string read_all(int fd) {
-    std::string text;
-    char buffer[65536];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
+struct ChildStreams {
+    int in, out, err, report;
+};
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const ProcessSpec &launch, int in, int out, int err, int report, char **argv,
-                              char **envp) {
+[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp,
+                              const sigset_t &mask) {
     setpgid(0, 0);
-    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+    interruption::restore_default_actions();
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0 ||
         (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
         int error = errno;
-        (void)!write(report, &error, sizeof error);
+        (void)!write(streams.report, &error, sizeof error);
         _exit(127);
     }
     execvpe(argv[0], argv, envp);
     int error = errno;
-    (void)!write(report, &error, sizeof error);
+    (void)!write(streams.report, &error, sizeof error);
     _exit(127);
 }
 
-// Waits for the child, or kills its process group when the time is up.
-bool wait_within(pid_t pid, std::chrono::milliseconds timeout) {
-    Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    if (pidfd.get() < 0) fail("pidfd_open");
-    pollfd watch{pidfd.get(), POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&watch, 1, static_cast<int>(timeout.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) {
-        kill(-pid, SIGKILL);
-        return false;
+enum class Ending { exited, timed_out, exceeded, interrupted };
+
+timespec as_timespec(std::chrono::nanoseconds duration) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
+
+// Reads the child's output as it comes until the child exits, the time is up, a
+// stream exceeds its limit or the tool is interrupted.
+Ending watch(const ChildGroup &group, Capture &out, Capture &err, std::chrono::steady_clock::time_point start,
+             std::chrono::nanoseconds timeout) {
+    for (;;) {
+        auto left = timeout - (std::chrono::steady_clock::now() - start);
+        if (left <= 0ns) return Ending::timed_out;
+        pollfd watched[] = {{group.pidfd(), POLLIN, 0},
+                            {out.read_fd(), POLLIN, 0},
+                            {err.read_fd(), POLLIN, 0},
+                            {interruption::wake_fd(), POLLIN, 0}};
+        timespec wait = as_timespec(left);
+        if (ppoll(watched, std::size(watched), &wait, nullptr) < 0) {
+            if (errno == EINTR) continue;
+            fail("poll");
+        }
+        if (watched[3].revents != 0) return Ending::interrupted;
+        if (watched[1].revents != 0 && !out.read_once() && out.exceeded()) return Ending::exceeded;
+        if (watched[2].revents != 0 && !err.read_once() && err.exceeded()) return Ending::exceeded;
+        if (watched[0].revents != 0) return Ending::exited;
     }
-    return true;
+}
+
+void describe_status(ProcessResult &result, int status, Ending ending) {
+    result.exited = WIFEXITED(status);
+    result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // A child that ended on its own just as the time was up did not time out.
+    result.timed_out = ending == Ending::timed_out && result.signal == SIGKILL;
 }
 
 }  // namespace
 
-std::string ProcessResult::how_it_ended() const {
-    if (timed_out) return "timed out";
-    if (exited) return "exit status " + std::to_string(exit_status);
-    return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
-}
-
 ProcessResult run_process(const ProcessSpec &launch) {
+    if (launch.timeout <= 0ns) throw std::invalid_argument("the time limit of a run must be positive");
+    throw_if_interrupted();
+    auto start = std::chrono::steady_clock::now();
     std::vector<std::string> argv_strings{launch.program};
     argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env_strings = environment_for(launch);
@@ -129,39 +288,54 @@ ProcessResult run_process(const ProcessSpec &launch) {
     const std::string input = launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path;
     Fd in(open(input.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail("cannot open " + input);
-    Fd out(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                                 : memfd_create("stdout", MFD_CLOEXEC));
-    Fd err(memfd_create("stderr", MFD_CLOEXEC));
-    if (out.get() < 0 || err.get() < 0) fail("memfd_create");
-    int report_pipe[2];
-    if (pipe2(report_pipe, O_CLOEXEC) < 0) fail("pipe2");
-    Fd report_read(report_pipe[0]);
-    Fd report_write(report_pipe[1]);
+    Capture out(launch.capture_limit);
+    Capture err(launch.capture_limit);
+    Fd discarded(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1);
+    if (launch.discard_stdout && discarded.get() < 0) fail("cannot open /dev/null");
+    auto [report_read, report_write] = make_pipe();
 
+    SignalsBlocked blocked;
     pid_t pid = fork();
     if (pid < 0) fail("fork");
-    if (pid == 0)
-        start_child(launch, in.get(), out.get(), err.get(), report_write.get(), argv.data(), envp.data());
-
-    report_write.reset();  // so that the read below sees end of file once the child has exec'd
-
-    ProcessResult result;
-    result.timed_out = !wait_within(pid, launch.timeout);
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    if (pid == 0) {
+        ChildStreams streams{in.get(), launch.discard_stdout ? discarded.get() : out.write_fd(),
+                             err.write_fd(), report_write.get()};
+        start_child(launch, streams, argv.data(), envp.data(), blocked.before());
     }
-    result.peak_rss_kib = usage.ru_maxrss;
+    ChildGroup group(pid);
+    blocked.restore();
+    // Closed here, so that the pipes reach end of file once the child's side is gone.
+    out.close_write_end();
+    err.close_write_end();
+    report_write.reset();
+
+    Ending ending = watch(group, out, err, start, launch.timeout);
+    if (ending == Ending::interrupted) throw Interrupted(interruption_signal());
+    ProcessResult result;
+    if (ending == Ending::exited) result.left_processes = group_has_others_running(pid, pid);
+    if (ending == Ending::exited && !result.left_processes) {
+        group.kill_all();  // nothing else runs, so nothing else can be waited for
+    } else {
+        group.end_all();
+    }
+    out.drain();
+    err.drain();
+    rusage usage{};
+    int status = group.reap(&usage);
+
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {
         errno = start_error;
         fail("cannot start " + launch.program);
     }
-    result.exited = WIFEXITED(status);
-    result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    if (!launch.discard_stdout) result.out = read_all(out.get());
-    result.err = read_all(err.get());
+    describe_status(result, status, ending);
+    result.stdout_exceeded = out.exceeded();
+    result.stderr_exceeded = err.exceeded();
+    result.peak_rss_kib = usage.ru_maxrss;
+    result.timeout = launch.timeout;
+    result.capture_limit = launch.capture_limit;
+    if (!launch.discard_stdout) result.out = out.take();
+    result.err = err.take();
     return result;
 }
 

@@ -1,14 +1,19 @@
 // Runs a program to its end with a chosen environment, standard input, working
-// directory and time limit, and captures everything it leaves behind.
+// directory, time limit and capture limit, and captures what it leaves behind.  The
+// program runs in a process group of its own, which is killed when the run ends,
+// however it ends, so that nothing it started outlives the run.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qel {
+
+inline constexpr std::size_t default_capture_limit = 16 * 1024 * 1024;
 
 struct ProcessSpec {
     std::string program;                 // path of the executable, or a name to find on PATH
@@ -19,23 +24,41 @@ struct ProcessSpec {
     bool discard_stdout = false;     // send standard output to /dev/null instead of capturing it
     std::string stdin_path;          // empty: /dev/null
     std::string working_directory;   // empty: the caller's
-    std::chrono::milliseconds timeout{10000};
+    std::chrono::nanoseconds timeout = std::chrono::seconds(10);  // must be positive
+    // The most bytes kept of each of stdout and stderr; one byte more ends the run.
+    std::size_t capture_limit = default_capture_limit;
 };
 
 struct ProcessResult {
-    std::string out;  // standard output, byte for byte
-    std::string err;  // standard error
+    std::string out;  // standard output, byte for byte (at most the capture limit)
+    std::string err;  // standard error (the same)
     bool exited = false;
     int exit_status = -1;
     int signal = 0;
     bool timed_out = false;
-    long peak_rss_kib = 0;  // the child's largest resident set
+    bool stdout_exceeded = false;  // wrote more than the capture limit, and was killed for it
+    bool stderr_exceeded = false;
+    // The program ended, but something it started still ran in its process group
+    // (and was then killed).
+    bool left_processes = false;
+    long peak_rss_kib = 0;               // the child's largest resident set
+    std::chrono::nanoseconds timeout{};  // the limits the run had, for how_it_ended
+    std::size_t capture_limit = 0;
 
-    // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s"
+    // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s",
+    // "stdout exceeds 16 MiB"
     std::string how_it_ended() const;
 };
 
-// Throws std::runtime_error when the program cannot be started at all.
+// A duration as a person reads it: "10 s", "0.5 s", "2 ms", "0.4 ms".
+std::string readable_duration(std::chrono::nanoseconds duration);
+
+// A size as a person reads it: "16 MiB", "64 KiB", "100 bytes".
+std::string readable_size(std::size_t bytes);
+
+// Throws std::runtime_error when the program cannot be started at all, and Interrupted
+// (interruption.h) when the tool caught a signal to stop: the child is then killed and
+// reaped before it throws.
 ProcessResult run_process(const ProcessSpec &launch);
 
 }  // namespace qel

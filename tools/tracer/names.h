@@ -1,6 +1,7 @@
 // Symbolic names for the pointers a program sees, so that a trace reads the same on
-// every run: records R1, R2 (a field at byte 8: R1+8), arrays A1, A2 (element 3: A1[3]),
-// any other address P1, P2, in the order they first appear.
+// every run: records R1, R2 (a field at byte 8: R1+8), arrays A1, A2 (the element
+// address returned for index 3: A1[3]), any other address P1, P2, in the order they
+// first appear.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +14,11 @@ namespace qel {
 class Names {
   public:
     std::string new_record(const void *address, std::size_t size);
-    std::string new_array(const void *handle, std::size_t element_size, std::int32_t count);
+    std::string new_array(const void *handle);
     std::string array(const void *handle);
-    // An element address returned for (handle, index): remembered, so that the address
-    // and, from where it lies, its neighbours can be named when the program hands them back.
-    std::string element(const void *handle, std::int32_t index, std::size_t element_size,
-                        const void *address);
+    // The element address returned for (handle, index), remembered so that it keeps
+    // its name when the program hands it back.
+    std::string element(const void *handle, std::int32_t index, const void *address);
     std::string address(const void *address);
 
   private:
@@ -26,19 +26,11 @@ class Names {
         std::string name;
         std::size_t size;
     };
-    struct Array {
-        std::string name;
-        std::size_t element_size = 0;
-        std::int32_t count = -1;  // unknown when the array came from a text operation
-        std::uintptr_t first_element = 0;
-        bool located = false;
-    };
 
     std::string unknown(const void *address);
-    const Array *array_holding(std::uintptr_t address, std::int32_t *index) const;
 
     std::map<std::uintptr_t, Record> records_;
-    std::map<std::uintptr_t, Array> arrays_;
+    std::map<std::uintptr_t, std::string> arrays_;
     std::map<std::uintptr_t, std::string> others_;  // element addresses seen, and unknown ones
     int record_count_ = 0;
     int array_count_ = 0;

@@ -5,11 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "call_filter.h"
+#include "names.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
-#include "trace_log.h"
+#include "render.h"
+#include "traced_call.h"
 
 using namespace qel;
 
@@ -25,7 +29,10 @@ Function next_definition(const char *name) {
     return reinterpret_cast<Function>(found);
 }
 
-std::string text_of(const char *text) { return render_string(text); }
+Names &names() {
+    static Names all;
+    return all;
+}
 
 }  // namespace
 
@@ -54,25 +61,25 @@ void qel_runtime_cleanup(void) {
 int32_t qel_idiv(int32_t dividend, int32_t divisor) {
     NEXT(qel_idiv);
     if (!FROM_PROGRAM) return next(dividend, divisor);
-    TracedCall call("qel_idiv", {render_int(dividend), render_int(divisor)});
+    TracedCall call("qel_idiv", {std::to_string(dividend), std::to_string(divisor)});
     int32_t result = next(dividend, divisor);
-    call.returned(render_int(result));
+    call.returned(std::to_string(result));
     return result;
 }
 
 int32_t qel_imod(int32_t dividend, int32_t divisor) {
     NEXT(qel_imod);
     if (!FROM_PROGRAM) return next(dividend, divisor);
-    TracedCall call("qel_imod", {render_int(dividend), render_int(divisor)});
+    TracedCall call("qel_imod", {std::to_string(dividend), std::to_string(divisor)});
     int32_t result = next(dividend, divisor);
-    call.returned(render_int(result));
+    call.returned(std::to_string(result));
     return result;
 }
 
 void *qel_alloc(size_t size) {
     NEXT(qel_alloc);
     if (!FROM_PROGRAM) return next(size);
-    TracedCall call("qel_alloc", {render_size(size)});
+    TracedCall call("qel_alloc", {std::to_string(size)});
     void *record = next(size);
     call.returned(names().new_record(record, size));
     return record;
@@ -81,18 +88,19 @@ void *qel_alloc(size_t size) {
 qel_array qel_array_alloc(size_t element_size, int32_t count) {
     NEXT(qel_array_alloc);
     if (!FROM_PROGRAM) return next(element_size, count);
-    TracedCall call("qel_array_alloc", {render_size(element_size), render_int(count)});
+    TracedCall call("qel_array_alloc", {std::to_string(element_size), std::to_string(count)});
     qel_array array = next(element_size, count);
-    call.returned(names().new_array(array, element_size, count));
+    call.returned(names().new_array(array));
     return array;
 }
 
 void *qel_array_sub(qel_array array, int32_t index, size_t element_size) {
     NEXT(qel_array_sub);
     if (!FROM_PROGRAM) return next(array, index, element_size);
-    TracedCall call("qel_array_sub", {names().array(array), render_int(index), render_size(element_size)});
+    TracedCall call("qel_array_sub",
+                    {names().array(array), std::to_string(index), std::to_string(element_size)});
     void *element = next(array, index, element_size);
-    call.returned(names().element(array, index, element_size, element));
+    call.returned(names().element(array, index, element));
     return element;
 }
 
@@ -108,16 +116,16 @@ void *qel_deref(void *address) {
 const char *qel_string_tocstr(qel_string string) {
     NEXT(qel_string_tocstr);
     if (!FROM_PROGRAM) return next(string);
-    TracedCall call("qel_string_tocstr", {text_of(string)});
+    TracedCall call("qel_string_tocstr", {render_string(string)});
     const char *bytes = next(string);
-    call.returned(text_of(bytes));
+    call.returned(render_string(bytes));
     return bytes;
 }
 
 void qel_abort(const char *message) {
     NEXT(qel_abort);
     if (!FROM_PROGRAM) return next(message);
-    TracedCall call("qel_abort", {text_of(message)});
+    TracedCall call("qel_abort", {render_string(message)});
     next(message);
     call.returned();
 }
@@ -125,7 +133,7 @@ void qel_abort(const char *message) {
 void qel_error(qel_string message) {
     NEXT(qel_error);
     if (!FROM_PROGRAM) return next(message);
-    TracedCall call("qel_error", {text_of(message)});
+    TracedCall call("qel_error", {render_string(message)});
     next(message);
     call.returned();
 }
@@ -133,7 +141,7 @@ void qel_error(qel_string message) {
 void print(qel_string text) {
     NEXT(print);
     if (!FROM_PROGRAM) return next(text);
-    TracedCall call("print", {text_of(text)});
+    TracedCall call("print", {render_string(text)});
     next(text);
     call.returned();
 }
@@ -141,7 +149,7 @@ void print(qel_string text) {
 void println(qel_string text) {
     NEXT(println);
     if (!FROM_PROGRAM) return next(text);
-    TracedCall call("println", {text_of(text)});
+    TracedCall call("println", {render_string(text)});
     next(text);
     call.returned();
 }
@@ -149,7 +157,7 @@ void println(qel_string text) {
 void printint(int32_t value) {
     NEXT(printint);
     if (!FROM_PROGRAM) return next(value);
-    TracedCall call("printint", {render_int(value)});
+    TracedCall call("printint", {std::to_string(value)});
     next(value);
     call.returned();
 }
@@ -159,25 +167,25 @@ qel_string readline(void) {
     if (!FROM_PROGRAM) return next();
     TracedCall call("readline", {});
     qel_string line = next();
-    call.returned(text_of(line));
+    call.returned(render_string(line));
     return line;
 }
 
 int32_t string_length(qel_string string) {
     NEXT(string_length);
     if (!FROM_PROGRAM) return next(string);
-    TracedCall call("string_length", {text_of(string)});
+    TracedCall call("string_length", {render_string(string)});
     int32_t length = next(string);
-    call.returned(render_int(length));
+    call.returned(std::to_string(length));
     return length;
 }
 
 qel_array string_to_chararray(qel_string string) {
     NEXT(string_to_chararray);
     if (!FROM_PROGRAM) return next(string);
-    TracedCall call("string_to_chararray", {text_of(string)});
+    TracedCall call("string_to_chararray", {render_string(string)});
     qel_array chars = next(string);
-    call.returned(names().new_array(chars, 1, -1));
+    call.returned(names().new_array(chars));
     return chars;
 }
 
@@ -186,16 +194,16 @@ qel_string string_from_chararray(qel_array chars) {
     if (!FROM_PROGRAM) return next(chars);
     TracedCall call("string_from_chararray", {names().array(chars)});
     qel_string string = next(chars);
-    call.returned(text_of(string));
+    call.returned(render_string(string));
     return string;
 }
 
 qel_string string_join(qel_string left, qel_string right) {
     NEXT(string_join);
     if (!FROM_PROGRAM) return next(left, right);
-    TracedCall call("string_join", {text_of(left), text_of(right)});
+    TracedCall call("string_join", {render_string(left), render_string(right)});
     qel_string joined = next(left, right);
-    call.returned(text_of(joined));
+    call.returned(render_string(joined));
     return joined;
 }
 
@@ -204,14 +212,14 @@ int32_t char_ord(qel_char c) {
     if (!FROM_PROGRAM) return next(c);
     TracedCall call("char_ord", {render_char(c)});
     int32_t code = next(c);
-    call.returned(render_int(code));
+    call.returned(std::to_string(code));
     return code;
 }
 
 qel_char char_chr(int32_t code) {
     NEXT(char_chr);
     if (!FROM_PROGRAM) return next(code);
-    TracedCall call("char_chr", {render_int(code)});
+    TracedCall call("char_chr", {std::to_string(code)});
     qel_char c = next(code);
     call.returned(render_char(c));
     return c;

@@ -1,0 +1,255 @@
+// The process runner: bounded capture, time limits, the child's process group ended
+// after every run, and a tool interrupted in the middle of its runs.
+#include "process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file_bytes.h"
+#include "temporary_directory.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// `sh -c SCRIPT sh ARGUMENT...`: the arguments are $1 and on.
+qel::ProcessSpec shell(const std::string &script, const std::vector<std::string> &arguments = {}) {
+    qel::ProcessSpec launch;
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", script, "sh"};
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    return launch;
+}
+
+// A zombie has ended too: on a system whose init does not reap, it stays.
+bool is_running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    auto command_end = line.rfind(')');
+    return command_end != std::string::npos && line.size() > command_end + 2 &&
+           line[command_end + 2] != 'Z' && line[command_end + 2] != 'X';
+}
+
+// The pids a child wrote to `file` (written elsewhere and renamed, so whole), once it exists.
+std::vector<pid_t> pids_in(const fs::path &file, std::chrono::seconds patience = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    std::istringstream words(fs::exists(file) ? qel::read_file(file) : "");
+    std::vector<pid_t> pids;
+    for (pid_t pid; words >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+// Starts `sleep 30` in the background and writes "SHELL_PID SLEEP_PID" to `file`.
+std::string leave_a_sleeper(const std::string &file = "\"$1\"") {
+    return "sleep 30 & echo $$ $! > " + file + ".new && mv " + file + ".new " + file + "; ";
+}
+
+constexpr std::size_t mib = 1024 * 1024;
+
+struct CaptureCase {
+    const char *name;
+    const char *script;
+    std::size_t limit;
+    std::size_t out_size;
+    std::size_t err_size;
+    bool out_exceeded;
+    bool err_exceeded;
+    const char *ended;
+};
+
+TEST(Process, CaptureKeepsAtMostTheLimitAndStopsAProgramThatWritesMore) {
+    const CaptureCase cases[] = {
+        {"exactly the limit", "printf 0123456789", 10, 10, 0, false, false, "exit status 0"},
+        {"one byte over, then a long sleep", "printf 0123456789x; exec sleep 30", 10, 10, 0, true, false,
+         "stdout exceeds 10 bytes"},
+        {"stdout without end", "exec yes", mib, mib, 0, true, false, "stdout exceeds 1 MiB"},
+        {"stderr without end", "exec yes >&2", mib, 0, mib, false, true, "stderr exceeds 1 MiB"},
+        {"both, within the limit", "printf out; printf err >&2", 3, 3, 3, false, false, "exit status 0"},
+    };
+    for (const auto &c : cases) {
+        qel::ProcessSpec launch = shell(c.script);
+        launch.capture_limit = c.limit;
+        launch.timeout = 30s;
+        qel::ProcessResult run = qel::run_process(launch);
+        EXPECT_EQ(run.how_it_ended(), c.ended) << c.name;
+        EXPECT_EQ(run.out.size(), c.out_size) << c.name;
+        EXPECT_EQ(run.err.size(), c.err_size) << c.name;
+        EXPECT_EQ(run.stdout_exceeded, c.out_exceeded) << c.name;
+        EXPECT_EQ(run.stderr_exceeded, c.err_exceeded) << c.name;
+    }
+}
+
+TEST(Process, CaptureKeepsTheFirstBytes) {
+    qel::ProcessSpec launch =
+        shell("printf 'first line\\nsecond line\\n'; printf 'warning\\n' >&2; exec yes");
+    launch.capture_limit = 64 * 1024;
+    qel::ProcessResult run = qel::run_process(launch);
+    EXPECT_TRUE(run.stdout_exceeded);
+    EXPECT_EQ(run.out.substr(0, 25), "first line\nsecond line\ny\n");
+    EXPECT_EQ(run.err, "warning\n");
+    EXPECT_EQ(run.signal, SIGKILL);
+}
+
+TEST(Process, ATimeoutKillsTheWholeGroupAndSaysTheLimit) {
+    qel::TemporaryDirectory scratch("process-test");
+    struct Case {
+        std::chrono::nanoseconds limit;
+        const char *ended;
+        int repeats;  // the shortest limit races the child's own setpgid: try it often
+    };
+    const Case cases[] = {{400us, "timed out after 0.4 ms", 50}, {50ms, "timed out after 50 ms", 3}};
+    for (const auto &c : cases) {
+        for (int i = 0; i < c.repeats; ++i) {
+            fs::path pids = scratch.path() / ("pids." + std::to_string(i));
+            qel::ProcessSpec launch = shell(leave_a_sleeper() + "wait", {pids.string()});
+            launch.timeout = c.limit;
+            qel::ProcessResult run = qel::run_process(launch);
+            ASSERT_EQ(run.how_it_ended(), c.ended) << i;
+            EXPECT_TRUE(run.timed_out);
+            EXPECT_EQ(run.signal, SIGKILL);
+            EXPECT_FALSE(run.left_processes);
+            for (pid_t pid : pids_in(pids, 0s)) EXPECT_FALSE(is_running(pid)) << c.ended << ", pid " << pid;
+        }
+    }
+}
+
+TEST(Process, AChildThatEndsInTimeHasNotTimedOut) {
+    qel::ProcessSpec launch = shell("exit 3");
+    launch.timeout = 5s;
+    qel::ProcessResult run = qel::run_process(launch);
+    EXPECT_EQ(run.how_it_ended(), "exit status 3");
+    EXPECT_FALSE(run.timed_out);
+}
+
+TEST(Process, WhatAProgramLeftRunningIsEndedAndReported) {
+    qel::TemporaryDirectory scratch("process-test");
+    struct Case {
+        const char *name;
+        std::string script;
+        bool left;
+    };
+    const Case cases[] = {
+        {"a sleeper holding the pipes", leave_a_sleeper() + "exit 0", true},
+        {"a sleeper with its output elsewhere", "exec >/dev/null 2>&1; " + leave_a_sleeper() + "exit 0",
+         true},
+        {"a child waited for", "sleep 0; echo $$ > \"$1\"; exit 0", false},
+    };
+    for (const auto &c : cases) {
+        fs::path pids = scratch.path() / "pids";
+        fs::remove(pids);
+        qel::ProcessSpec launch = shell(c.script, {pids.string()});
+        qel::ProcessResult run = qel::run_process(launch);
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << c.name;
+        EXPECT_EQ(run.left_processes, c.left) << c.name;
+        std::vector<pid_t> written = pids_in(pids, 0s);
+        ASSERT_FALSE(written.empty()) << c.name;
+        for (pid_t pid : written) EXPECT_FALSE(is_running(pid)) << c.name << ", pid " << pid;
+    }
+}
+
+TEST(Process, RunsInParallelThreadsKeepTheirOwnOutcomes) {
+    constexpr int count = 8;
+    std::vector<qel::ProcessResult> results(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&results, i] {
+            // Every other run prints without end and is stopped; the rest exit with their number.
+            qel::ProcessSpec launch =
+                shell(i % 2 ? "exec yes" : "printf %s \"$1\"; exit \"$1\"", {std::to_string(i)});
+            launch.capture_limit = 256 * 1024;
+            results[i] = qel::run_process(launch);
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    for (int i = 0; i < count; ++i) {
+        if (i % 2) {
+            EXPECT_EQ(results[i].how_it_ended(), "stdout exceeds 256 KiB") << i;
+        } else {
+            EXPECT_EQ(results[i].how_it_ended(), "exit status " + std::to_string(i));
+            EXPECT_EQ(results[i].out, std::to_string(i));
+        }
+    }
+}
+
+TEST(Process, RefusesWhatItCannotRun) {
+    qel::ProcessSpec missing;
+    missing.program = "/nonexistent/program";
+    EXPECT_THROW(qel::run_process(missing), std::runtime_error);
+    qel::ProcessSpec no_time = shell("exit 0");
+    no_time.timeout = 0ns;
+    EXPECT_THROW(qel::run_process(no_time), std::invalid_argument);
+}
+
+TEST(Process, LimitsReadAsAPersonWritesThem) {
+    EXPECT_EQ(qel::readable_duration(10s), "10 s");
+    EXPECT_EQ(qel::readable_duration(500ms), "0.5 s");
+    EXPECT_EQ(qel::readable_duration(100ms), "0.1 s");
+    EXPECT_EQ(qel::readable_duration(2ms), "2 ms");
+    EXPECT_EQ(qel::readable_duration(400us), "0.4 ms");
+    EXPECT_EQ(qel::readable_size(16 * mib), "16 MiB");
+    EXPECT_EQ(qel::readable_size(64 * 1024), "64 KiB");
+    EXPECT_EQ(qel::readable_size(1000), "1000 bytes");
+    EXPECT_EQ(qel::readable_size(1), "1 byte");
+}
+
+// The driver runs children that each leave a sleeper; a signal to the driver must end
+// them all, remove its temporary directory and make it exit with 128 + the signal.
+TEST(Process, AnInterruptedToolLeavesNothingBehind) {
+    struct Case {
+        int signal;
+        const char *mode;
+        int runs;
+        const char *ended;
+    };
+    const Case cases[] = {
+        {SIGINT, "unwind", 1, "exit status 130"}, {SIGINT, "unwind", 3, "exit status 130"},
+        {SIGINT, "exit", 1, "exit status 130"},   {SIGTERM, "unwind", 1, "exit status 143"},
+        {SIGHUP, "unwind", 2, "exit status 129"},
+    };
+    for (const auto &c : cases) {
+        qel::TemporaryDirectory scratch("process-test");
+        fs::path info = scratch.path() / "driver";
+        fs::path pids = scratch.path() / "pids";
+        qel::ProcessSpec launch;
+        launch.program = QEL_PROCESS_DRIVER;
+        launch.arguments = {c.mode,        std::to_string(c.runs),
+                            info.string(), "/bin/sh",
+                            "-c",          leave_a_sleeper("\"$1.$QEL_RUN_INDEX\"") + "wait",
+                            "sh",          pids.string()};
+        launch.timeout = 30s;
+        qel::ProcessResult driver;
+        std::thread running([&] { driver = qel::run_process(launch); });
+
+        std::vector<pid_t> children;
+        for (int i = 0; i < c.runs; ++i) {
+            std::vector<pid_t> written = pids_in(pids.string() + "." + std::to_string(i));
+            children.insert(children.end(), written.begin(), written.end());
+        }
+        std::vector<pid_t> driver_pid = pids_in(info);
+        std::string directory = qel::read_file(info);
+        directory = directory.substr(directory.find(' ') + 1);
+        directory.pop_back();
+        ASSERT_FALSE(driver_pid.empty());
+        kill(driver_pid[0], c.signal);
+        running.join();
+
+        EXPECT_EQ(driver.how_it_ended(), c.ended) << c.mode << " " << c.runs << ": " << driver.err;
+        EXPECT_EQ(children.size(), 2u * c.runs);
+        for (pid_t pid : children) EXPECT_FALSE(is_running(pid)) << c.mode << ", pid " << pid;
+        EXPECT_FALSE(fs::exists(directory)) << directory;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// What a tool does when SIGINT, SIGTERM or SIGHUP asks it to stop: every running
+// child's process group is killed at once, every run in progress ends by throwing
+// Interrupted, and the tool, once it has unwound (its temporary directories go with
+// their destructors), exits with 128 + the signal's number: 130, 143, 129.
+#pragma once
+
+#include <sys/types.h>
+
+#include <stdexcept>
+
+namespace qel {
+
+class Interrupted : public std::runtime_error {
+  public:
+    explicit Interrupted(int signal);
+    int signal() const { return signal_; }
+    int exit_status() const { return 128 + signal_; }
+
+  private:
+    int signal_;
+};
+
+// Catches SIGINT, SIGTERM and SIGHUP from now on, except those the tool was started
+// with ignored (as a shell leaves them for a background job).  A second such signal
+// ends the tool at once, the default way.  Calling it again does nothing more.
+void install_interrupt_handlers();
+
+// The first signal caught, or 0.
+int interruption_signal();
+
+// Throws Interrupted when a signal was caught.
+void throw_if_interrupted();
+
+// For a tool that cannot unwind (threads it cannot join): kills every registered
+// process group, removes every registered temporary directory and exits with
+// 128 + the signal's number.
+[[noreturn]] void exit_interrupted(int signal);
+
+// Used by run_process.
+namespace interruption {
+
+// Readable as soon as a signal was caught, and from then on: a poll loop that watches
+// it learns of the interruption whichever thread the signal reached.  -1 before
+// install_interrupt_handlers.
+int wake_fd();
+
+// A running child's process group; the handler kills every registered one.  Throws
+// std::runtime_error when too many run at once.
+void register_group(pid_t group);
+void unregister_group(pid_t group);
+
+// The signals caught, to block around fork.
+const sigset_t &caught_signals();
+
+// In a freshly forked child, before exec: the default actions back (async-signal-safe).
+void restore_default_actions();
+
+}  // namespace interruption
+
+}  // namespace qel
