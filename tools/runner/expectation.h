@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data_model.h"
+
 namespace qel {
 
 enum class Level { required, reference };
@@ -37,7 +39,8 @@ struct Expectation {
 };
 
 // Throws std::runtime_error naming the file and line that cannot be read.
-Expectation load_expectation(const std::filesystem::path &directory);
+// Values that differ per data model are taken for the one given.
+Expectation load_expectation(const std::filesystem::path &directory, DataModel data_model = own_data_model());
 
 // Reads only the outcome file: what the suite needs to select programs by their ending.
 void read_outcome(const std::filesystem::path &file, Expectation &expectation);

@@ -41,7 +41,8 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
     }
     std::vector<Expectation> expectations;
     for (const auto &name : names) {
-        Expectation expectation = load_expectation(options.expected_dir / name);
+        Expectation expectation =
+            load_expectation(options.expected_dir / name, data_model_of(options.run.program_dir / name));
         if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
     }
     return expectations;
