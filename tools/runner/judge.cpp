@@ -39,6 +39,15 @@ bool same_ending(const ProcessResult &a, const ProcessResult &b) {
            a.signal == b.signal;
 }
 
+// The start of a later run's stderr, which no other check shows: why it ended otherwise.
+std::string stderr_note(const Run &run, const Run *first) {
+    constexpr std::size_t shown = 200;
+    const std::string &err = run.process.err;
+    if (first == nullptr || err.empty()) return "";
+    return "    its stderr: " + visible(std::string_view(err).substr(0, shown)) +
+           (err.size() > shown ? "...\n" : "\n");
+}
+
 void Findings::ending(const Run &run, const char *which, const Run *first) {
     if (first != nullptr && same_ending(run.process, first->process)) return;  // told once, for the first
     const ProcessResult &process = run.process;
@@ -48,22 +57,23 @@ void Findings::ending(const Run &run, const char *which, const Run *first) {
     int ours = *expected_.reference.status;
     bool success = process.exited && process.exit_status == 0;
     if (process.timed_out) {
-        add(Level::required, "time" + std::string(which), seen, "    the limit is set with --timeout\n",
-            true);
+        add(Level::required, "time" + std::string(which), seen,
+            "    the limit is set with --timeout\n" + stderr_note(run, first), true);
     } else if (process.stdout_exceeded || process.stderr_exceeded) {
         add(Level::required, "output size" + std::string(which), seen,
-            "    the limit is set with --capture-limit\n", true);
+            "    the limit is set with --capture-limit\n" + stderr_note(run, first), true);
     } else if (required && (!process.exited || process.exit_status != *required)) {
         // A crash leads the report with how the run ended, so it needs saying only once.
         std::string detail =
             "    expected " + status_text(*required) + (process.exited ? ", got " + seen : "") + "\n";
-        add(Level::required, what, seen, detail, !process.exited);
+        add(Level::required, what, seen, detail + stderr_note(run, first), !process.exited);
     } else if (!required && success) {
         add(Level::required, what, seen,
-            "    expected a failure (an exit status other than 0, or a signal), got exit status 0\n");
+            "    expected a failure (an exit status other than 0, or a signal), got exit status 0\n" +
+                stderr_note(run, first));
     } else if (!process.exited || process.exit_status != ours) {
         add(Level::reference, what, seen + " (ours " + std::to_string(ours) + ")",
-            "    expected " + status_text(ours) + " (ours), got " + seen + "\n");
+            "    expected " + status_text(ours) + " (ours), got " + seen + "\n" + stderr_note(run, first));
     }
 }
 

@@ -52,7 +52,7 @@ RuntimeSelection select_runtime(const std::optional<std::filesystem::path> &user
 // could not find one, or would leave an operation undefined.  A program for another
 // machine is asked through `emulator` (the runs' wrapper, such as qemu-user).
 void verify_loading(const RuntimeSelection &selection, const std::filesystem::path &program,
-                    const std::vector<std::string> &emulator);
+                    const std::vector<std::string> &emulator = {});
 
 // The runtime libraries a program names, in its order: "libqelrt.so.1 libtty.so.1".
 std::vector<std::string> runtime_libraries_of(const std::filesystem::path &program);
