@@ -9,6 +9,7 @@
 #include "file_bytes.h"
 #include "lowercase.h"
 #include "process.h"
+#include "runtime_string.h"
 #include "temporary_directory.h"
 
 namespace qel {
@@ -91,7 +92,8 @@ void measure_string_lower(Table &table) {
         std::string text(bytes, 'Q');
         return median_seconds([&] {
             qel_runtime_init();
-            if (_qel_string_lower(text.c_str())[bytes - 1] != 'q') throw std::runtime_error("wrong result");
+            if (_qel_string_lower(runtime_string(text))[bytes - 1] != 'q')
+                throw std::runtime_error("wrong result");
             qel_runtime_cleanup();
         });
     };

@@ -11,6 +11,7 @@
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
+#include "runtime_string.h"
 
 namespace qel {
 
@@ -41,13 +42,24 @@ void plain_store(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * elements);
 }
 
+// Stops and starts the runtime, releasing what it made.
+void restart_runtime() {
+    qel_runtime_cleanup();
+    qel_runtime_init();
+}
+
 void join(benchmark::State &state) {
-    std::string left(text_bytes / 2, 'l'), right(text_bytes / 2, 'r');
+    std::string left_text(text_bytes / 2, 'l'), right_text(text_bytes / 2, 'r');
     int made = 0;
     qel_runtime_init();
+    qel_string left = runtime_string(left_text), right = runtime_string(right_text);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(string_join(left.c_str(), right.c_str()));
-        if (++made % cleanup_every == 0) qel_runtime_cleanup();
+        benchmark::DoNotOptimize(string_join(left, right));
+        if (++made % cleanup_every == 0) {
+            restart_runtime();
+            left = runtime_string(left_text);
+            right = runtime_string(right_text);
+        }
     }
     qel_runtime_cleanup();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text_bytes));
@@ -72,7 +84,7 @@ void line_input(benchmark::State &state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(readline());
         if (++read % cleanup_every == 0) {
-            qel_runtime_cleanup();
+            restart_runtime();
             std::rewind(stdin);
         }
     }

@@ -31,7 +31,8 @@ install(TARGETS qel_runtime_headers EXPORT qelrtTargets)
 # without one is not installed.
 function(qel_add_runtime_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;EXPORT_NAME" "SOURCES;LINKS")
-  add_library(${target} SHARED ${arg_SOURCES})
+  # Each library carries its own copy of the one failure routine, unexported.
+  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/runtime/common/failure.cpp)
   qel_mark_shipped(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${arg_OUTPUT}

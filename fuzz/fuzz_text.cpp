@@ -8,6 +8,7 @@
 #include "check.h"
 #include "qelrt.h"
 #include "qeltext.h"
+#include "runtime_string.h"
 
 namespace {
 
@@ -17,19 +18,20 @@ std::string until_nul(const std::string &bytes, std::size_t from) {
 }
 
 void check_join(const std::string &left, const std::string &right) {
-    FUZZ_CHECK(string_length(left.c_str()) == static_cast<int32_t>(left.size()));
-    qel_string joined = string_join(left.c_str(), right.c_str());
+    FUZZ_CHECK(string_length(runtime_string(left)) == static_cast<int32_t>(left.size()));
+    qel_string joined = string_join(runtime_string(left), runtime_string(right));
     FUZZ_CHECK(std::strlen(joined) == left.size() + right.size());
     FUZZ_CHECK(std::string(joined) == left + right);
 }
 
 void check_round_trip(const std::string &text, std::size_t cut) {
-    qel_array chars = string_to_chararray(text.c_str());
+    qel_string stored = runtime_string(text);
+    qel_array chars = string_to_chararray(stored);
     for (std::size_t i = 0; i < text.size(); ++i) {
         FUZZ_CHECK(*static_cast<char *>(qel_array_sub(chars, static_cast<int32_t>(i), 1)) == text[i]);
     }
     qel_string back = string_from_chararray(chars);
-    FUZZ_CHECK(back != text.c_str() && text == back);
+    FUZZ_CHECK(back != stored && text == back);
     if (cut < text.size()) {
         *static_cast<char *>(qel_array_sub(chars, static_cast<int32_t>(cut), 1)) = '\0';
         FUZZ_CHECK(text.substr(0, cut) == string_from_chararray(chars));

@@ -3,6 +3,9 @@
 // line on standard output and, when QEL_RESULT_FILE is set, as a 5-byte record there.
 #include "qelcmain.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,7 +70,29 @@ void really_fclose(FILE *stream, const char *error) {
     }
 }
 
+// A closed standard stream is given a descriptor that fails every write, so that no file
+// opened later can take its place and receive what was meant for it.
+void hold_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            if (open("/dev/null", O_RDONLY) != fd) {
+                std::perror("Couldn't open /dev/null");
+                std::exit(1);
+            }
+        }
+    }
+}
+
 void print_result_line(int32_t x) { std::printf("%d\n", x); }
+
+// What the program and the result line wrote must have reached standard output before
+// the run counts as a success.
+void really_flush_stdout() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("Couldn't write to standard output");
+        std::exit(1);
+    }
+}
 
 void run_with_result_file(const char *filename) {
     static const unsigned char status_byte = 0;
@@ -76,6 +101,7 @@ void run_with_result_file(const char *filename) {
     really_fwrite(&status_byte, 1, 1, f, write_error);
     int32_t x = _qel_main();
     print_result_line(x);
+    really_flush_stdout();
     really_fwrite(&x, 4, 1, f, write_error);
     really_fclose(f, "Couldn't close $QEL_RESULT_FILE");
 }
@@ -86,10 +112,12 @@ int main(int argc, char **argv) {
     qel_argc = argc;
     qel_argv = argv;
     check_twos_complement();
+    hold_standard_streams();
     const char *filename = std::getenv("QEL_RESULT_FILE");
     qel_runtime_init();
     if (filename == nullptr) {
         print_result_line(_qel_main());
+        really_flush_stdout();
     } else {
         run_with_result_file(filename);
     }

@@ -3,6 +3,7 @@
 # manifest, carries a DT_RUNPATH without empty entries and no DT_RPATH; no program and
 # no runtime library needs the C++ run-time library or libgcc_s.
 # usage: check_linkage.sh MANIFEST PROGRAM_DIR LIBRARY_DIR
+# READELF names the readelf to use (a cross build's own); default: readelf.
 set -u
 manifest=$1 program_dir=$2 library_dir=$3
 failures=0
@@ -12,7 +13,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
+readelf=${READELF:-readelf}
+
+needed() { "$readelf" -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
 
 no_cxx_runtime() {
     local needs
@@ -26,10 +29,10 @@ while read -r program libraries; do
     expected=$(printf '%s\n' $libraries libc.so.6 | sort | tr '\n' ' ')
     actual=$(needed "$file")
     [ "$actual" = "$expected" ] || fail "$program needs [$actual], its line in the table says [$expected]"
-    runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    runpath=$("$readelf" -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     [ -n "$runpath" ] || fail "$program has no DT_RUNPATH"
     case ":$runpath:" in *::*) fail "$program has an empty DT_RUNPATH entry: [$runpath]" ;; esac
-    ! readelf -d "$file" | grep -q '(RPATH)' || fail "$program has a DT_RPATH"
+    ! "$readelf" -d "$file" | grep -q '(RPATH)' || fail "$program has a DT_RPATH"
     no_cxx_runtime "$file"
     echo "checked $program: $actual"
 done < "$manifest"

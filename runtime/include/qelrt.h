@@ -16,13 +16,6 @@ typedef const char *qel_string;
 /* An array, made by qel_array_alloc and reached only through qel_array_sub. */
 typedef struct qel_array_header *qel_array;
 
-/* Exit statuses of a run that ends inside the runtime, one per class of failure. */
-enum {
-    QEL_EXIT_RUNTIME_ERROR = 70, /* invalid argument, out of range, out of memory, end of input */
-    QEL_EXIT_ASSERTION = 71,     /* qel_abort: a failed assertion */
-    QEL_EXIT_ERROR_CALL = 72     /* qel_error: the program's error call */
-};
-
 void qel_runtime_init(void);
 void qel_runtime_cleanup(void);
 
@@ -36,7 +29,7 @@ void *qel_deref(void *address);
 
 const char *qel_string_tocstr(qel_string string);
 
-/* Both end the run in this runtime; callers must not assume so of every runtime. */
+/* Both end the run in our runtime; callers must not assume so of every runtime. */
 void qel_abort(const char *message);
 void qel_error(qel_string message);
 

@@ -1,40 +1,168 @@
-// Every record, array and string lives in a block on one list, released at cleanup.
+// Blocks live in regions obtained from the C library.  Small blocks share 64 KiB regions,
+// one after another, with a bitmap marking where each block's bytes begin; a larger block
+// has a region of its own.  Every page of a region is entered in the page table, so the
+// region of an address is one lookup away, and the block within it a short bitmap scan
+// that the size of a small block bounds.
 #include "storage.h"
 
 #include <cstdlib>
+#include <cstring>
 
-#include "export.h"
-#include "qelrt.h"
+#include "page_table.h"
 
 namespace {
 
-struct alignas(alignof(std::max_align_t)) Block {
-    Block *next;
-};
+constexpr std::size_t granule = 16;
+constexpr std::size_t shared_region_size = 64 * 1024;
+constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
+constexpr std::size_t bitmap_words = shared_region_size / granule / 64;
 
-Block *blocks = nullptr;
+// Lies just before each block's bytes.
+struct alignas(granule) BlockHeader {
+    std::size_t size;
+    BlockKind kind;
+};
+static_assert(sizeof(BlockHeader) == granule);
 
 }  // namespace
 
-void *qelrt_allocate_zeroed(std::size_t size) {
-    if (size > SIZE_MAX - sizeof(Block)) {
+struct Region {
+    unsigned char *base;
+    std::size_t capacity;
+    std::size_t used;
+    Region *next;
+    bool shared;
+    std::uint64_t starts[bitmap_words];  // shared regions: bit g set when a block begins at granule g
+};
+
+namespace {
+
+bool running = false;
+Region *regions = nullptr;
+Region *open_region = nullptr;  // the shared region that small blocks go into next
+Block last_found{};             // the block qelrt_find_block found last: loops ask for it again
+const void *last_array = nullptr;
+
+std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+Region *new_region(std::size_t capacity, bool shared) {
+    void *memory = nullptr;
+    if (posix_memalign(&memory, qelrt_page_size, capacity) != 0) return nullptr;
+    auto *region = static_cast<Region *>(std::calloc(1, sizeof(Region)));
+    auto base = reinterpret_cast<std::uintptr_t>(memory);
+    if (region == nullptr ||
+        !qelrt_pages_insert(base / qelrt_page_size, capacity / qelrt_page_size, region)) {
+        std::free(region);
+        std::free(memory);
         return nullptr;
     }
-    auto *block = static_cast<Block *>(std::calloc(1, sizeof(Block) + size));
-    if (block == nullptr) {
-        return nullptr;
-    }
-    block->next = blocks;
-    blocks = block;
-    return block + 1;
+    *region = {static_cast<unsigned char *>(memory), capacity, 0, regions, shared, {}};
+    regions = region;
+    return region;
 }
 
-extern "C" QEL_EXPORT void qel_runtime_init(void) {}
+void *place_block(Region *region, std::size_t size, BlockKind kind) {
+    auto *header = reinterpret_cast<BlockHeader *>(region->base + region->used);
+    *header = {size, kind};
+    unsigned char *bytes = region->base + region->used + granule;
+    std::size_t start = (region->used + granule) / granule;
+    if (region->shared) region->starts[start / 64] |= std::uint64_t{1} << (start % 64);
+    region->used += granule + round_up(size, granule);
+    std::memset(bytes, 0, size);
+    return bytes;
+}
 
-extern "C" QEL_EXPORT void qel_runtime_cleanup(void) {
-    while (blocks != nullptr) {
-        Block *next = blocks->next;
-        std::free(blocks);
-        blocks = next;
+void *allocate_small(std::size_t size, BlockKind kind) {
+    std::size_t needed = granule + round_up(size, granule);
+    if (open_region == nullptr || open_region->capacity - open_region->used < needed) {
+        Region *fresh = new_region(shared_region_size, true);
+        if (fresh == nullptr) return nullptr;
+        open_region = fresh;
     }
+    return place_block(open_region, size, kind);
+}
+
+void *allocate_large(std::size_t size, BlockKind kind) {
+    if (size > SIZE_MAX - granule - qelrt_page_size) return nullptr;
+    Region *region = new_region(round_up(granule + size, qelrt_page_size), false);
+    return region != nullptr ? place_block(region, size, kind) : nullptr;
+}
+
+Region *region_of(std::uintptr_t address) { return qelrt_pages_find(address / qelrt_page_size); }
+
+// The offset in its region of the block whose bytes begin at or before offset, or 0.
+std::size_t block_start_at_or_before(const Region &region, std::size_t offset) {
+    if (!region.shared) return granule;
+    std::size_t at = offset / granule;
+    std::size_t word = at / 64;
+    std::uint64_t bits = region.starts[word] & (~std::uint64_t{0} >> (63 - at % 64));
+    while (bits == 0) {
+        if (word == 0) return 0;
+        bits = region.starts[--word];
+    }
+    return (word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits))) * granule;
+}
+
+bool holds(const Block &block, std::uintptr_t address) {
+    auto begin = reinterpret_cast<std::uintptr_t>(block.begin);
+    return address >= begin && address - begin < block.size;
+}
+
+}  // namespace
+
+bool qelrt_running() { return running; }
+
+void qelrt_start() { running = true; }
+
+void qelrt_release_all() {
+    while (regions != nullptr) {
+        Region *next = regions->next;
+        std::free(regions->base);
+        std::free(regions);
+        regions = next;
+    }
+    qelrt_pages_clear();
+    open_region = nullptr;
+    last_found = {};
+    last_array = nullptr;
+    running = false;
+}
+
+void *qelrt_allocate(std::size_t size, BlockKind kind) {
+    return size <= small_block_limit ? allocate_small(size, kind) : allocate_large(size, kind);
+}
+
+bool qelrt_find_block(const void *address, Block *found) {
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    if (holds(last_found, at)) {
+        *found = last_found;
+        return true;
+    }
+    const Region *region = region_of(at);
+    if (region == nullptr) return false;
+    std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region->base);
+    if (offset >= region->used) return false;
+    std::size_t start = block_start_at_or_before(*region, offset);
+    if (start == 0 || offset < start) return false;  // before the first block, or in a header
+    const auto *header = reinterpret_cast<const BlockHeader *>(region->base + start - granule);
+    Block block{region->base + start, header->size, header->kind};
+    if (!holds(block, at)) return false;  // past the block's end: padding or the next header
+    *found = last_found = block;
+    return true;
+}
+
+bool qelrt_is_block_start(const void *address, BlockKind kind) {
+    if (address == last_array && kind == BlockKind::array) return true;
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    const Region *region = region_of(at);
+    if (region == nullptr) return false;
+    std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region->base);
+    if (offset >= region->used || offset % granule != 0 || offset == 0) return false;
+    bool starts_here = region->shared ? (region->starts[offset / granule / 64] >> (offset / granule % 64)) & 1
+                                      : offset == granule;
+    if (!starts_here) return false;
+    const auto *header = reinterpret_cast<const BlockHeader *>(region->base + offset - granule);
+    if (header->kind != kind) return false;
+    if (kind == BlockKind::array) last_array = address;
+    return true;
 }

@@ -1,30 +1,34 @@
-// Strings to char arrays and back.
-#include <cstring>
-
+// Strings to char arrays and back, element by element through qel_array_sub: the
+// runtime's arrays promise no more than that.
 #include "export.h"
-#include "length.h"
-#include "qelrt_support.h"
+#include "failure.h"
 #include "qeltext.h"
+#include "text_checks.h"
 
+namespace {
+
+char *element(qel_array chars, int32_t index) { return static_cast<char *>(qel_array_sub(chars, index, 1)); }
+
+}  // namespace
+
+// The chars, and a NUL after them (the storage is zero-filled), so that the array turns
+// back into the same string.
 extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
-    int32_t length = qeltext_int_length(string, "string_to_chararray");
-    qel_array chars = qel_array_alloc(1, length);
-    int32_t count = 0;
-    std::memcpy(qel_array_elements(chars, 1, &count, "string_to_chararray"), string,
-                static_cast<std::size_t>(length));
+    int32_t length = qeltext_int_length("string_to_chararray", string);
+    if (length == INT32_MAX) {
+        qel_runtime_error("string_to_chararray: a string of %d bytes leaves no room for its NUL", length);
+    }
+    qel_array chars = qel_array_alloc(1, length + 1);
+    for (int32_t i = 0; i < length; ++i) *element(chars, i) = string[i];
     return chars;
 }
 
-// The chars before the first NUL, or all of them when the array holds none.
+// The chars before the first NUL; an array without one ends in the runtime's index error.
 extern "C" QEL_EXPORT qel_string string_from_chararray(qel_array chars) {
-    int32_t elements = 0;
-    const auto *source =
-        static_cast<const char *>(qel_array_elements(chars, 1, &elements, "string_from_chararray"));
-    auto count = static_cast<std::size_t>(elements);
-    const void *nul = std::memchr(source, '\0', count);
-    std::size_t length =
-        nul != nullptr ? static_cast<std::size_t>(static_cast<const char *>(nul) - source) : count;
-    char *text = qel_string_alloc(length, "string_from_chararray");
-    std::memcpy(text, source, length);
+    qeltext_check_chars("string_from_chararray", chars);
+    int32_t length = 0;
+    while (*element(chars, length) != '\0') ++length;
+    auto *text = static_cast<char *>(qel_alloc(static_cast<size_t>(length) + 1));
+    for (int32_t i = 0; i < length; ++i) text[i] = *element(chars, i);
     return text;
 }

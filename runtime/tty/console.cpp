@@ -1,19 +1,21 @@
 // Console output, through the same stdio stream as the harness's result line so that
 // everything reaches standard output in call order.  All of it goes through fputs: one
 // C library function for the program to bind, however many kinds of output it makes.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "export.h"
-#include "qelrt_support.h"
+#include "failure.h"
 #include "qeltty.h"
+#include "string_argument.h"
 
 namespace {
 
-void write_text(qel_string text, const char *caller) {
-    if (text == nullptr) {
-        qel_runtime_error("%s: null string", caller);
+void write_bytes(const char *operation, const char *bytes) {
+    if (std::fputs(bytes, stdout) == EOF) {
+        qel_runtime_error("%s: cannot write to standard output: %s", operation, std::strerror(errno));
     }
-    std::fputs(text, stdout);
 }
 
 // The decimal digits of value, with a minus sign when negative, as "%d" writes them.
@@ -31,14 +33,16 @@ const char *decimal(int32_t value, char (&buffer)[12]) {
 
 }  // namespace
 
-extern "C" QEL_EXPORT void print(qel_string text) { write_text(text, "print"); }
+extern "C" QEL_EXPORT void print(qel_string text) {
+    write_bytes("print", qel_string_argument("print", text));
+}
 
 extern "C" QEL_EXPORT void println(qel_string text) {
-    write_text(text, "println");
-    std::fputs("\n", stdout);
+    write_bytes("println", qel_string_argument("println", text));
+    write_bytes("println", "\n");
 }
 
 extern "C" QEL_EXPORT void printint(int32_t value) {
     char buffer[12];
-    std::fputs(decimal(value, buffer), stdout);
+    write_bytes("printint", decimal(value, buffer));
 }

@@ -1,4 +1,5 @@
-// Line input: the next line of standard input without its line end ("\n", or "\r\n").
+// Line input: the next line of standard input without its line end ("\n", or "\r\n"),
+// as a string in the runtime's storage.
 #include <sys/types.h>
 
 #include <cerrno>
@@ -7,7 +8,7 @@
 #include <cstring>
 
 #include "export.h"
-#include "qelrt_support.h"
+#include "failure.h"
 #include "qeltty.h"
 
 namespace {
@@ -23,10 +24,20 @@ std::size_t text_length(const char *line, std::size_t length) {
     return length;
 }
 
-[[noreturn]] void fail_read(char *line, int error) {
+// getline failed: at the end of input, on a read error, or for want of memory, which
+// sets neither of the stream's flags.
+[[noreturn]] void fail_read(char *line, std::size_t capacity, int error) {
     std::free(line);
-    if (error != 0) {
-        qel_runtime_error("readline: cannot read standard input: %s", std::strerror(error));
+    if (std::ferror(stdin)) {
+        qel_runtime_error("readline: cannot read standard input: %s",
+                          std::strerror(error != 0 ? error : EIO));
+    }
+    if (!std::feof(stdin) && error == ENOMEM) {
+        qel_runtime_error("readline: out of memory reading a line of more than %zu bytes", capacity);
+    }
+    if (!std::feof(stdin)) {
+        qel_runtime_error("readline: cannot read standard input: %s",
+                          std::strerror(error != 0 ? error : EIO));
     }
     qel_runtime_error("readline: end of input");
 }
@@ -38,17 +49,15 @@ extern "C" QEL_EXPORT qel_string readline(void) {
     std::size_t capacity = 0;
     errno = 0;
     ssize_t read = getline(&line, &capacity, stdin);
-    if (read < 0) {
-        fail_read(line, std::ferror(stdin) ? (errno != 0 ? errno : EIO) : 0);
-    }
+    if (read < 0) fail_read(line, capacity, errno);
     std::size_t length = text_length(line, static_cast<std::size_t>(read));
-    char *text = qel_string_alloc(length, "readline");
-    // Copies up to and including the first NUL, if any: a NUL would cut the string short.
-    if (const void *after_nul = memccpy(text, line, '\0', length)) {
-        std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(after_nul) - text) - 1;
+    if (const void *nul = std::memchr(line, '\0', length)) {
+        std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(nul) - line);
         std::free(line);
         qel_runtime_error("readline: NUL byte at offset %zu of the input line", offset);
     }
+    auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
+    std::memcpy(text, line, length);
     std::free(line);
     return text;
 }

@@ -1,27 +1,35 @@
-// Every invalid argument ends the run through the one failure path: what was printed
-// before is on stdout, one line on stderr names the operation and the values, and the
-// exit status is the one of the failure's class.
+// Every invalid argument ends the run through the failure routine of the library that
+// was handed it: what was printed before is on stdout, one line on stderr names the
+// operation and the values, the exit status is the one of the failure's class, and no
+// signal ends the process.  One table per library.
+#include "failure.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "child.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
+#include "runtime_string.h"
 
 namespace {
 
 struct FailureCase {
     const char *name;
     std::function<void()> action;  // runs after "before" has been printed
-    int status;
-    std::string message;  // the whole line on stderr
+    std::string message;  // the whole line on stderr; ADDRESS stands for any 0x... value, NUMBER for digits
+    int status = QEL_EXIT_RUNTIME_ERROR;
     std::string input = "";
+    bool started = true;  // whether the runtime has been started before the action
 };
 
 // An address-sanitized build warns ("==PID==WARNING: ...") about an allocation that it
@@ -42,116 +50,265 @@ std::string runtime_lines(const std::string &err) {
 #endif
 }
 
+bool line_matches(const std::string &expected, const std::string &actual) {
+    std::string pattern;
+    for (char c : expected)
+        pattern += std::strchr(".^$|()[]{}*+?\\", c) != nullptr ? std::string("\\") + c : std::string(1, c);
+    pattern = std::regex_replace(pattern, std::regex("ADDRESS"), "0x[0-9a-f]+");
+    pattern = std::regex_replace(pattern, std::regex("NUMBER"), "[0-9]+");
+    return std::regex_match(actual, std::regex(pattern + "\n"));
+}
+
 void expect_failure(const FailureCase &c) {
     ChildOutcome outcome = run_in_child(
         [&] {
-            print("before");
+            if (c.started) qel_runtime_init();
+            std::fputs("before", stdout);
             c.action();
-            print("after");
+            std::fputs("after", stdout);
         },
         c.input);
     EXPECT_TRUE(outcome.exited) << c.name << ": killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.status, c.status) << c.name;
     EXPECT_EQ(outcome.out, "before") << c.name;
-    EXPECT_EQ(runtime_lines(outcome.err), c.message + "\n") << c.name;
+    std::string err = runtime_lines(outcome.err);
+    EXPECT_TRUE(line_matches(c.message, err)) << c.name << ": expected " << c.message << ", got " << err;
 }
 
 qel_array int_array(int32_t count) { return qel_array_alloc(sizeof(int32_t), count); }
 
 TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
     const FailureCase cases[] = {
-        {"failed assertion", [] { qel_abort("sumassert.qel:5.2-5.19: assert failed"); }, QEL_EXIT_ASSERTION,
-         "failed assertion: sumassert.qel:5.2-5.19: assert failed"},
-        {"assertion without a message", [] { qel_abort(nullptr); }, QEL_EXIT_ASSERTION,
-         "failed assertion: (no message)"},
-        {"error call", [] { qel_error("assertion failure"); }, QEL_EXIT_ERROR_CALL,
-         "error: assertion failure"},
-        {"error call without a message", [] { qel_error(nullptr); }, QEL_EXIT_ERROR_CALL,
-         "error: (no message)"},
+        {"failed assertion", [] { qel_abort("sumassert.qel:5.2-5.19: assert failed"); },
+         "failed assertion: sumassert.qel:5.2-5.19: assert failed", QEL_EXIT_ASSERTION},
+        {"assertion without a message", [] { qel_abort(nullptr); }, "failed assertion: (no message)",
+         QEL_EXIT_ASSERTION},
+        {"error call", [] { qel_error("assertion failure"); }, "error: assertion failure",
+         QEL_EXIT_ERROR_CALL},
+        {"error call without a message", [] { qel_error(nullptr); }, "error: (no message)",
+         QEL_EXIT_ERROR_CALL},
+        {"error call with a stored message", [] { qel_error(runtime_string("from storage")); },
+         "error: from storage", QEL_EXIT_ERROR_CALL},
+        {"error call with a forged message", [] { qel_error(reinterpret_cast<qel_string>(0x1000)); },
+         "runtime error: qel_error: 0x1000 is neither a string literal nor in the runtime's live storage"},
     };
     for (const auto &c : cases) expect_failure(c);
 }
 
-TEST(Failures, RuntimeErrorsOfLibqelrtNameTheirValues) {
-    const int status = QEL_EXIT_RUNTIME_ERROR;
+TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
     const FailureCase cases[] = {
-        {"negative count", [] { int_array(-2); }, status,
-         "runtime error: qel_array_alloc: negative array length -2"},
-        {"smallest count", [] { int_array(INT32_MIN); }, status,
+        {"negative count", [] { int_array(-2); }, "runtime error: qel_array_alloc: negative array length -2"},
+        {"smallest count", [] { int_array(INT32_MIN); },
          "runtime error: qel_array_alloc: negative array length -2147483648"},
-        {"element size 0", [] { qel_array_alloc(0, 4); }, status,
-         "runtime error: qel_array_alloc: element size 0"},
-        {"array too large", [] { qel_array_alloc(SIZE_MAX / 2, INT32_MAX); }, status,
-         "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 9223372036854775807 "
-         "bytes"},
-        {"allocation that cannot be had", [] { qel_array_alloc(1 << 20, INT32_MAX); }, status,
+        {"element size 0", [] { qel_array_alloc(0, 4); }, "runtime error: qel_array_alloc: element size 0"},
+        {"product of size and count overflows", [] { qel_array_alloc(SIZE_MAX / 2, INT32_MAX); },
+         "runtime error: qel_array_alloc: out of memory for 2147483647 elements of " +
+             std::to_string(SIZE_MAX / 2) + " bytes"},
+        {"allocation that cannot be had", [] { qel_array_alloc(1 << 20, INT32_MAX); },
          "runtime error: qel_array_alloc: out of memory for 2147483647 elements of 1048576 bytes"},
-        {"record too large", [] { qel_alloc(SIZE_MAX - 8); }, status,
-         "runtime error: qel_alloc: out of memory for a record of 18446744073709551607 bytes"},
-        {"index equal to the length", [] { qel_array_sub(int_array(4), 4, 4); }, status,
+        {"record too large", [] { qel_alloc(SIZE_MAX - 8); },
+         "runtime error: qel_alloc: out of memory for a record of " + std::to_string(SIZE_MAX - 8) +
+             " bytes"},
+        {"index equal to the count", [] { qel_array_sub(int_array(4), 4, 4); },
          "runtime error: qel_array_sub: index out of range [4] with length 4"},
-        {"index -1", [] { qel_array_sub(int_array(4), -1, 4); }, status,
+        {"index -1", [] { qel_array_sub(int_array(4), -1, 4); },
          "runtime error: qel_array_sub: index out of range [-1] with length 4"},
-        {"largest index", [] { qel_array_sub(int_array(4), INT32_MAX, 4); }, status,
+        {"largest index", [] { qel_array_sub(int_array(4), INT32_MAX, 4); },
          "runtime error: qel_array_sub: index out of range [2147483647] with length 4"},
-        {"smallest index", [] { qel_array_sub(int_array(4), INT32_MIN, 4); }, status,
+        {"smallest index", [] { qel_array_sub(int_array(4), INT32_MIN, 4); },
          "runtime error: qel_array_sub: index out of range [-2147483648] with length 4"},
-        {"index into an empty array", [] { qel_array_sub(int_array(0), 0, 4); }, status,
+        {"index into an empty array", [] { qel_array_sub(int_array(0), 0, 4); },
          "runtime error: qel_array_sub: index out of range [0] with length 0"},
-        {"another element size", [] { qel_array_sub(int_array(4), 0, 1); }, status,
+        {"another element size", [] { qel_array_sub(int_array(4), 0, 1); },
          "runtime error: qel_array_sub: element size 1 does not match the array's element size 4"},
-        {"null array", [] { qel_array_sub(nullptr, 0, 4); }, status,
-         "runtime error: qel_array_sub: null array"},
-        {"not an array", [] { qel_array_sub(static_cast<qel_array>(qel_alloc(64)), 0, 4); }, status,
-         "runtime error: qel_array_sub: not an array"},
-        {"null dereference", [] { qel_deref(nullptr); }, status, "runtime error: qel_deref: null address"},
-        {"null string to tocstr", [] { qel_string_tocstr(nullptr); }, status,
+        {"null array", [] { qel_array_sub(nullptr, 0, 4); }, "runtime error: qel_array_sub: null array"},
+        {"forged handle", [] { qel_array_sub(reinterpret_cast<qel_array>(0x1000), 0, 4); },
+         "runtime error: qel_array_sub: 0x1000 is not an array made by this run"},
+        {"record as an array", [] { qel_array_sub(static_cast<qel_array>(qel_alloc(64)), 0, 4); },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"copy of a real header inside a record",
+         [] {
+             qel_array real = int_array(4);
+             auto *copy = static_cast<unsigned char *>(qel_alloc(64)) + 16;
+             std::memcpy(copy, real, 16);
+             qel_array_sub(reinterpret_cast<qel_array>(copy), 0, 4);
+         },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"copy of a real header outside the runtime's storage",
+         [] {
+             alignas(16) static unsigned char forged[64];
+             std::memcpy(forged, int_array(1000), 16);
+             qel_array_sub(reinterpret_cast<qel_array>(forged), 999, 4);
+         },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"misaligned handle",
+         [] { qel_array_sub(reinterpret_cast<qel_array>(reinterpret_cast<char *>(int_array(4)) + 1), 0, 4); },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"released array",
+         [] {
+             qel_array array = int_array(4);
+             qel_runtime_cleanup();
+             qel_array_sub(array, 0, 4);
+         },
+         "runtime error: qel_array_sub: the runtime is not running"},
+        {"array before the runtime starts", [] { int_array(4); },
+         "runtime error: qel_array_alloc: the runtime is not running", QEL_EXIT_RUNTIME_ERROR, "", false},
+        {"record after the runtime stops",
+         [] {
+             qel_runtime_cleanup();
+             qel_alloc(8);
+         },
+         "runtime error: qel_alloc: the runtime is not running"},
+        {"null dereference", [] { qel_deref(nullptr); }, "runtime error: qel_deref: null address"},
+        {"dereference of 1", [] { qel_deref(reinterpret_cast<void *>(1)); },
+         "runtime error: qel_deref: 0x1 is not inside the runtime's live storage"},
+        {"dereference of the stack",
+         [] {
+             int local = 0;
+             qel_deref(&local);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just past a record", [] { qel_deref(static_cast<char *>(qel_alloc(24)) + 24); },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference of an array's header", [] { qel_deref(int_array(4)); },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference of a released record",
+         [] {
+             void *record = qel_alloc(8);
+             qel_runtime_cleanup();
+             qel_deref(record);
+         },
+         "runtime error: qel_deref: the runtime is not running"},
+        {"null string to tocstr", [] { qel_string_tocstr(nullptr); },
          "runtime error: qel_string_tocstr: null string"},
-        {"division by zero", [] { qel_idiv(7, 0); }, status,
+        {"string on the heap",
+         [] {
+             static std::string heap(100, 'h');
+             qel_string_tocstr(heap.c_str());
+         },
+         "runtime error: qel_string_tocstr: ADDRESS is neither a string literal nor in the runtime's live "
+         "storage"},
+        {"stored bytes without a NUL",
+         [] {
+             auto *bytes = static_cast<char *>(qel_alloc(4));
+             std::memset(bytes, 'x', 4);
+             qel_string_tocstr(bytes);
+         },
+         "runtime error: qel_string_tocstr: the string at ADDRESS has no NUL before the end of its storage"},
+        {"division by zero", [] { qel_idiv(7, 0); },
          "runtime error: qel_idiv: integer divide by zero (7 by 0)"},
-        {"remainder by zero", [] { qel_imod(-7, 0); }, status,
+        {"remainder by zero", [] { qel_imod(-7, 0); },
          "runtime error: qel_imod: integer divide by zero (-7 by 0)"},
+        {"smallest int divided by zero", [] { qel_idiv(INT32_MIN, 0); },
+         "runtime error: qel_idiv: integer divide by zero (-2147483648 by 0)"},
     };
     for (const auto &c : cases) expect_failure(c);
 }
 
-TEST(Failures, RuntimeErrorsOfTheConsoleAndTextLibraries) {
-    const int status = QEL_EXIT_RUNTIME_ERROR;
+TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
     const FailureCase cases[] = {
-        {"print of null", [] { print(nullptr); }, status, "runtime error: print: null string"},
-        {"println of null", [] { println(nullptr); }, status, "runtime error: println: null string"},
-        {"end of input", [] { readline(); }, status, "runtime error: readline: end of input"},
+        {"print of null", [] { print(nullptr); }, "runtime error: print: null string"},
+        {"println of null", [] { println(nullptr); }, "runtime error: println: null string"},
+        {"print of a forged string", [] { print(reinterpret_cast<qel_string>(0x1000)); },
+         "runtime error: qel_string_tocstr: 0x1000 is neither a string literal nor in the runtime's live "
+         "storage"},
+        {"print of a released string",
+         [] {
+             qel_string text = runtime_string("gone");
+             qel_runtime_cleanup();
+             print(text);
+         },
+         "runtime error: qel_string_tocstr: the runtime is not running"},
+        {"print to a full device",
+         [] {
+             std::fflush(stdout);
+             std::setvbuf(stdout, nullptr, _IONBF, 0);
+             dup2(open("/dev/full", O_WRONLY), 1);
+             print("lost");
+         },
+         "runtime error: print: cannot write to standard output: No space left on device"},
+        {"printint to a closed stdout",
+         [] {
+             std::fflush(stdout);
+             std::setvbuf(stdout, nullptr, _IONBF, 0);
+             close(1);
+             printint(7);
+         },
+         "runtime error: printint: cannot write to standard output: Bad file descriptor"},
+        {"end of input", [] { readline(); }, "runtime error: readline: end of input"},
         {"end of input after the last line",
          [] {
              readline();
              readline();
          },
-         status, "runtime error: readline: end of input", "only line\n"},
-        {"NUL byte in the line", [] { readline(); }, status,
-         "runtime error: readline: NUL byte at offset 2 of the input line", std::string("ab\0cd\n", 6)},
+         "runtime error: readline: end of input", QEL_EXIT_RUNTIME_ERROR, "only line\n"},
+        {"NUL byte in the line", [] { readline(); },
+         "runtime error: readline: NUL byte at offset 2 of the input line", QEL_EXIT_RUNTIME_ERROR,
+         std::string("ab\0cd\n", 6)},
         {"read error",
          [] {
-             int directory = open("/", O_RDONLY | O_DIRECTORY);
-             dup2(directory, 0);
+             dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
              readline();
          },
-         status, "runtime error: readline: cannot read standard input: Is a directory"},
-        {"length of null", [] { string_length(nullptr); }, status,
-         "runtime error: string_length: null string"},
-        {"join with null on the left", [] { string_join(nullptr, "x"); }, status,
+         "runtime error: readline: cannot read standard input: Is a directory"},
+        {"line before the runtime starts", [] { readline(); },
+         "runtime error: qel_alloc: the runtime is not running", QEL_EXIT_RUNTIME_ERROR, "line\n", false},
+    };
+    for (const auto &c : cases) expect_failure(c);
+}
+
+// Memory is limited in the child alone; the address sanitizer cannot run under such a limit.
+TEST(Failures, ReadlineReportsALineTooLongForMemoryAsOutOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    expect_failure({"40 MiB line under a 50 MiB limit",
+                    [] {
+                        rlimit limit{50 << 20, 50 << 20};
+                        setrlimit(RLIMIT_AS, &limit);
+                        readline();
+                    },
+                    "runtime error: readline: out of memory reading a line of more than NUMBER bytes",
+                    QEL_EXIT_RUNTIME_ERROR, std::string(40 << 20, 'x') + "\n"});
+#endif
+}
+
+TEST(Failures, OfLibtextNameTheOperationAndTheValue) {
+    const FailureCase cases[] = {
+        {"length of null", [] { string_length(nullptr); }, "runtime error: string_length: null string"},
+        {"length of a forged string", [] { string_length(reinterpret_cast<qel_string>(0x1000)); },
+         "runtime error: qel_string_tocstr: 0x1000 is neither a string literal nor in the runtime's live "
+         "storage"},
+        {"join with null on the left", [] { string_join(nullptr, "x"); },
          "runtime error: string_join: null string"},
-        {"join with null on the right", [] { string_join("x", nullptr); }, status,
+        {"join with null on the right", [] { string_join("x", nullptr); },
          "runtime error: string_join: null string"},
-        {"char array of null", [] { string_to_chararray(nullptr); }, status,
+        {"char array of null", [] { string_to_chararray(nullptr); },
          "runtime error: string_to_chararray: null string"},
-        {"string of a null array", [] { string_from_chararray(nullptr); }, status,
+        {"string of a null array", [] { string_from_chararray(nullptr); },
          "runtime error: string_from_chararray: null array"},
-        {"string of an int array", [] { string_from_chararray(int_array(3)); }, status,
-         "runtime error: string_from_chararray: element size 1 does not match the array's element size 4"},
-        {"code 128", [] { char_chr(128); }, status, "runtime error: char_chr: code 128 is outside 0 to 127"},
-        {"code -1", [] { char_chr(-1); }, status, "runtime error: char_chr: code -1 is outside 0 to 127"},
-        {"smallest code", [] { char_chr(INT32_MIN); }, status,
+        {"string of a forged array", [] { string_from_chararray(reinterpret_cast<qel_array>(0x1000)); },
+         "runtime error: qel_array_sub: 0x1000 is not an array made by this run"},
+        {"string of an int array", [] { string_from_chararray(int_array(3)); },
+         "runtime error: qel_array_sub: element size 1 does not match the array's element size 4"},
+        {"string of a char array without a NUL",
+         [] {
+             qel_array chars = qel_array_alloc(1, 3);
+             for (int32_t i = 0; i < 3; ++i) *static_cast<char *>(qel_array_sub(chars, i, 1)) = 'x';
+             string_from_chararray(chars);
+         },
+         "runtime error: qel_array_sub: index out of range [3] with length 3"},
+        {"ord of byte 200", [] { char_ord(static_cast<qel_char>(200)); },
+         "runtime error: char_ord: byte 200 is outside 0 to 127"},
+        {"ord of -1", [] { char_ord(-1); }, "runtime error: char_ord: byte 255 is outside 0 to 127"},
+        {"ord of the smallest char", [] { char_ord(-128); },
+         "runtime error: char_ord: byte 128 is outside 0 to 127"},
+        {"code 128", [] { char_chr(128); }, "runtime error: char_chr: code 128 is outside 0 to 127"},
+        {"code -1", [] { char_chr(-1); }, "runtime error: char_chr: code -1 is outside 0 to 127"},
+        {"smallest code", [] { char_chr(INT32_MIN); },
          "runtime error: char_chr: code -2147483648 is outside 0 to 127"},
+        {"largest code", [] { char_chr(INT32_MAX); },
+         "runtime error: char_chr: code 2147483647 is outside 0 to 127"},
     };
     for (const auto &c : cases) expect_failure(c);
 }

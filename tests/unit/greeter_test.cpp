@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "failure.h"
 #include "file_bytes.h"
 #include "process.h"
-#include "qelrt.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "failure.h"
 #include "file_bytes.h"
 #include "process.h"
-#include "qelrt.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +106,56 @@ TEST_F(Harness, ResultFileThatCannotBeWrittenFailsAtClose) {
     EXPECT_EQ(run.out, "-1\n");
     EXPECT_EQ(run.err, "Couldn't close $QEL_RESULT_FILE: No space left on device\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 1");
+}
+
+// The probe started through the shell with its standard streams changed by redirection.
+struct StreamCase {
+    const char *name;
+    const char *redirection;
+    bool with_result_file;
+    bool program_fails;
+    std::string out, err;
+    int status;
+    std::string record;  // the result file's bytes, when there is one
+};
+
+TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultFile) {
+    const std::string status_byte(1, '\0');
+    const std::string record("\x00\x05\x00\x00\x00", 5);
+    const std::string no_stdout = "Couldn't write to standard output: Bad file descriptor\n";
+    const std::string full_stdout = "Couldn't write to standard output: No space left on device\n";
+    const StreamCase cases[] = {
+        {"stdout closed, result file", ">&-", true, false, "", no_stdout, 1, status_byte},
+        {"stdout closed, no result file", ">&-", false, false, "", no_stdout, 1, ""},
+        {"stdout full, result file", ">/dev/full", true, false, "", full_stdout, 1, status_byte},
+        {"stdout full, no result file", ">/dev/full", false, false, "", full_stdout, 1, ""},
+        {"stderr closed, result file", "2>&-", true, false, "text5\n", "", 0, record},
+        {"stderr closed, failing program", "2>&-", true, true, "text", "", QEL_EXIT_ERROR_CALL, status_byte},
+        {"stderr closed, no result file", "2>&-", false, false, "text5\n", "", 0, ""},
+        {"stdin closed, result file", "<&-", true, false, "text5\n", "", 0, record},
+        {"stdin closed, no result file", "<&-", false, false, "text5\n", "", 0, ""},
+    };
+    for (const auto &c : cases) {
+        fs::path file = scratch_ / "result";
+        fs::remove(file);
+        qel::ProcessSpec launch;
+        launch.program = "/bin/sh";
+        launch.arguments = {"-c", std::string("exec \"$0\" ") + c.redirection, QEL_HARNESS_PROBE};
+        launch.working_directory = scratch_.string();
+        launch.environment = {{"PROBE_PRINT", "text"}, {"PROBE_RESULT", "5"}};
+        launch.environment["QEL_RESULT_FILE"] =
+            c.with_result_file ? std::optional(file.string()) : std::nullopt;
+        if (c.program_fails) launch.environment["PROBE_FAIL"] = "1";
+        auto run = qel::run_process(launch);
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(c.status)) << c.name;
+        if (c.with_result_file) {
+            EXPECT_EQ(contents(file), c.record) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(file)) << c.name;
+        }
+    }
 }
 
 TEST_F(Harness, ArgumentsChangeNothing) {

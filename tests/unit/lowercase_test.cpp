@@ -34,7 +34,8 @@ TEST_F(Lowercase, LowersExactlyTheLettersFromAToZ) {
 }
 
 TEST_F(Lowercase, LeavesTheInputUnchanged) {
-    char input[] = "MIXED Case";
+    auto *input = static_cast<char *>(qel_alloc(sizeof "MIXED Case"));
+    std::memcpy(input, "MIXED Case", sizeof "MIXED Case");
     qel_string lowered = _qel_string_lower(input);
     EXPECT_STREQ(input, "MIXED Case");
     EXPECT_STREQ(lowered, "mixed case");

@@ -77,14 +77,40 @@ TEST_F(Runtime, ArrayElementsAreZeroFilledSeparateAndStable) {
 TEST_F(Runtime, EmptyArrayIsValid) {
     qel_array empty = qel_array_alloc(1, 0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_STREQ(string_from_chararray(empty), "");
+    EXPECT_NE(string_to_chararray(""), nullptr);
 }
 
-TEST_F(Runtime, DerefAndTocstrHandBackTheirArgument) {
-    int32_t value = 0;
-    EXPECT_EQ(qel_deref(&value), &value);
+TEST_F(Runtime, DerefHandsBackEveryAddressInsideLiveStorage) {
+    auto *record = static_cast<unsigned char *>(qel_alloc(24));
+    for (int offset : {0, 8, 16, 23}) EXPECT_EQ(qel_deref(record + offset), record + offset) << offset;
+    qel_array big = qel_array_alloc(1, 1 << 20);  // a block of its own
+    for (int32_t index : {0, 4096, (1 << 20) - 1}) {
+        void *element = qel_array_sub(big, index, 1);
+        EXPECT_EQ(qel_deref(element), element) << index;
+    }
+    qel_array ints = qel_array_alloc(4, 50);
+    EXPECT_EQ(qel_deref(qel_array_sub(ints, 49, 4)), qel_array_sub(ints, 49, 4));
+}
+
+TEST_F(Runtime, TocstrHandsBackLiteralsAndStoredStrings) {
     const char *literal = "sumassert.qel:5.2-5.19: assert failed";
     EXPECT_EQ(qel_string_tocstr(literal), literal);
+    qel_string joined = string_join("ab", "cd");
+    EXPECT_EQ(qel_string_tocstr(joined), joined);
+    auto *exact = static_cast<char *>(qel_alloc(3));  // NUL in the last byte of its block
+    std::memcpy(exact, "xy", 3);
+    EXPECT_EQ(qel_string_tocstr(exact), exact);
+}
+
+TEST(Lifecycle, CleanupReleasesAndCanBeRepeatedAndTheRuntimeRestarts) {
+    qel_runtime_init();
+    qel_alloc(16);
+    qel_runtime_cleanup();
+    qel_runtime_cleanup();
+    qel_runtime_init();
+    qel_array array = qel_array_alloc(4, 2);
+    EXPECT_NE(qel_array_sub(array, 1, 4), nullptr);
+    qel_runtime_cleanup();
 }
 
 TEST_F(Runtime, StringLengthAndJoin) {
@@ -99,21 +125,28 @@ TEST_F(Runtime, StringLengthAndJoin) {
     EXPECT_STREQ(left, "Hello, ");
 }
 
-TEST_F(Runtime, CharArrayRoundTrip) {
+// string_to_chararray gives the chars and a NUL after them; string_from_chararray reads
+// up to the first NUL, such as the one the strings program stores at index length.
+TEST_F(Runtime, CharArraysHoldTheCharsAndGiveBackTheTextBeforeTheNul) {
     qel_array chars = string_to_chararray("HEllo");
     EXPECT_EQ(*static_cast<char *>(qel_array_sub(chars, 0, 1)), 'H');
     EXPECT_EQ(*static_cast<char *>(qel_array_sub(chars, 4, 1)), 'o');
+    EXPECT_EQ(*static_cast<char *>(qel_array_sub(chars, 5, 1)), '\0');
     EXPECT_STREQ(string_from_chararray(chars), "HEllo");
     *static_cast<char *>(qel_array_sub(chars, 2, 1)) = '\0';
     EXPECT_STREQ(string_from_chararray(chars), "HE");
+    *static_cast<char *>(qel_array_sub(chars, 0, 1)) = '\0';
+    EXPECT_STREQ(string_from_chararray(chars), "");
     EXPECT_STREQ(string_from_chararray(string_to_chararray("")), "");
+    EXPECT_STREQ(string_from_chararray(qel_array_alloc(1, 1)), "");
 }
 
-TEST_F(Runtime, CharArrayWithoutNulStopsAtItsEnd) {
-    qel_array chars = qel_array_alloc(1, 3);
-    for (int32_t i = 0; i < 3; ++i)
-        *static_cast<char *>(qel_array_sub(chars, i, 1)) = static_cast<char>('x' + i);
-    EXPECT_STREQ(string_from_chararray(chars), "xyz");
+// A char is a signed byte wherever plain char is unsigned (ARM): a byte above 127 read from
+// a char array has a negative code on every target.
+TEST_F(Runtime, ByteAbove127IsANegativeChar) {
+    qel_array chars = string_to_chararray("\xe9");
+    qel_char c = *static_cast<qel_char *>(qel_array_sub(chars, 0, 1));
+    EXPECT_EQ(char_ord(c), -23);
 }
 
 TEST(Characters, OrdAndChrAreAsciiCodes) {
@@ -121,6 +154,7 @@ TEST(Characters, OrdAndChrAreAsciiCodes) {
     EXPECT_EQ(char_ord('Z'), 90);
     EXPECT_EQ(char_ord('a'), 97);
     EXPECT_EQ(char_ord('\0'), 0);
+    EXPECT_EQ(char_ord(127), 127);
     EXPECT_EQ(char_chr(104), 'h');
     EXPECT_EQ(char_chr(0), '\0');
     EXPECT_EQ(char_chr(127), 127);
@@ -128,6 +162,7 @@ TEST(Characters, OrdAndChrAreAsciiCodes) {
 
 TEST(Console, WritesExactlyTheTextInCallOrder) {
     ChildOutcome outcome = run_in_child([] {
+        qel_runtime_init();
         print("potato chip");
         printint(1);
         printint(INT32_MIN);
@@ -159,6 +194,7 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
     for (const auto &c : cases) {
         ChildOutcome outcome = run_in_child(
             [] {
+                qel_runtime_init();
                 for (int i = 0; i < 2; ++i) std::printf("%s|", readline());
             },
             c.input);
@@ -169,7 +205,12 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
 
 TEST(Readline, ReadsALongLineWhole) {
     std::string line(40 << 20, 'q');  // tens of megabytes
-    ChildOutcome outcome = run_in_child([] { std::printf("%d", string_length(readline())); }, line + "\n");
+    ChildOutcome outcome = run_in_child(
+        [] {
+            qel_runtime_init();
+            std::printf("%d", string_length(readline()));
+        },
+        line + "\n");
     EXPECT_EQ(outcome.out, std::to_string(line.size()));
 }
 

@@ -139,7 +139,7 @@ const ProbeCase cases[] = {
     {"qel_idiv.zero-by-zero", "qel_idiv", "0, 0", "zero by zero", BEFORE, RUNNING,
      [] { return integer(qel_idiv(0, 0)); }},
     {"qel_idiv.min-by-minus-one", "qel_idiv", "INT_MIN, -1", "quotient that does not fit an int", BEFORE,
-     RUNNING, [] { return integer(qel_idiv(INT32_MIN, -1)); }},
+     RUNNING, [] { return integer(qel_idiv(INT32_MIN, -1)); }, "returned -2147483648"},
     {"qel_imod.by-zero", "qel_imod", "-7, 0", "zero divisor", BEFORE, RUNNING,
      [] { return integer(qel_imod(-7, 0)); }},
     {"qel_imod.min-by-minus-one", "qel_imod", "INT_MIN, -1", "remainder of a quotient that does not fit",

@@ -12,8 +12,9 @@ struct ProbeCase {
     std::string arguments;  // "A(4 ints), 4, 4"
     std::string meaning;    // "index equal to the count"
     std::string before;     // what the case prints before the call
-    // What a correct runtime may give back ("returned 0", for a remainder that exists
-    // although its quotient does not fit); empty: the call must not come back.
+    // What a correct runtime may give back instead of failing: "returned 0", the
+    // remainder of INT_MIN by -1; "returned -2147483648", that quotient wrapped as int
+    // arithmetic wraps.  Empty: the call must not come back.
     std::string right_answer;
 };
 

@@ -59,13 +59,14 @@ void read_outcome(const std::filesystem::path &file, Expectation &expectation) {
 
 }  // namespace
 
-Expectation load_expectation(const std::filesystem::path &directory) {
+Expectation load_expectation(const std::filesystem::path &directory, DataModel data_model) {
     Expectation expectation;
     expectation.name = directory.filename().string();
     expectation.out = read_file(directory / "stdout");
     read_outcome(directory / "outcome", expectation);
     if (std::filesystem::exists(directory / "stdin")) expectation.input = directory / "stdin";
-    if (std::filesystem::exists(directory / "trace")) expectation.trace = read_file(directory / "trace");
+    if (std::filesystem::exists(directory / "trace"))
+        expectation.trace = read_for_data_model(directory / "trace", data_model);
     return expectation;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "data_model.h"
+
 namespace qel {
 
 struct Expectation {
@@ -23,6 +25,7 @@ struct Expectation {
 };
 
 // Throws std::runtime_error naming the file and line that cannot be read.
-Expectation load_expectation(const std::filesystem::path &directory);
+// Values that differ per data model are taken for the one given.
+Expectation load_expectation(const std::filesystem::path &directory, DataModel data_model = own_data_model());
 
 }  // namespace qel

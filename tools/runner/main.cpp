@@ -65,7 +65,7 @@ int run_suite(const Options &options) {
             throw UsageError("no program named " + name + " in " +
                              options.expected_dir.lexically_normal().string());
         }
-        expectations.push_back(load_expectation(directory));
+        expectations.push_back(load_expectation(directory, data_model_of(options.program_dir / name)));
     }
     std::size_t width = 0;
     for (const auto &name : names) width = std::max(width, name.size());
