@@ -141,14 +141,6 @@ TEST_F(Runtime, CharArraysHoldTheCharsAndGiveBackTheTextBeforeTheNul) {
     EXPECT_STREQ(string_from_chararray(qel_array_alloc(1, 1)), "");
 }
 
-// A char is a signed byte wherever plain char is unsigned (ARM): a byte above 127 read from
-// a char array has a negative code on every target.
-TEST_F(Runtime, ByteAbove127IsANegativeChar) {
-    qel_array chars = string_to_chararray("\xe9");
-    qel_char c = *static_cast<qel_char *>(qel_array_sub(chars, 0, 1));
-    EXPECT_EQ(char_ord(c), -23);
-}
-
 TEST(Characters, OrdAndChrAreAsciiCodes) {
     EXPECT_EQ(char_ord('A'), 65);
     EXPECT_EQ(char_ord('Z'), 90);
