@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "capture.h"
+#include "file_descriptor.h"
 #include "interruption.h"
 #include "process_group.h"
 
@@ -30,91 +31,6 @@ using namespace std::chrono_literals;
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// A file descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd &operator=(Fd &&other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-std::pair<Fd, Fd> make_pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) < 0) fail("pipe2");
-    return {Fd(ends[0]), Fd(ends[1])};
-}
-
-// One standard stream of the child, read through a pipe into memory, at most `limit`
-// bytes of it; one byte more and it has exceeded the limit.
-class Capture {
-  public:
-    explicit Capture(std::size_t limit) : limit_(limit) {
-        auto [read_end, write_end] = make_pipe();
-        if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
-        read_end_ = std::move(read_end);
-        write_end_ = std::move(write_end);
-    }
-    int read_fd() const { return read_end_.get(); }  // -1 once at end of file
-    int write_fd() const { return write_end_.get(); }
-    void close_write_end() { write_end_.reset(); }
-    bool exceeded() const { return exceeded_; }
-    std::string take() { return std::move(text_); }
-
-    // Reads what one read(2) gives; false once the limit is exceeded or nothing is left.
-    bool read_once() {
-        char buffer[65536];
-        ssize_t size = read(read_end_.get(), buffer, sizeof buffer);
-        if (size < 0) {
-            if (errno == EINTR) return true;
-            if (errno == EAGAIN) return false;
-            fail("read");
-        }
-        if (size == 0) {
-            read_end_.reset();
-            return false;
-        }
-        return keep(buffer, static_cast<std::size_t>(size));
-    }
-
-    // Reads all the pipe holds now.
-    void drain() {
-        while (read_end_.get() >= 0 && read_once()) {
-        }
-    }
-
-  private:
-    // The capacity grows as a string's does, but never past the limit.
-    bool keep(const char *bytes, std::size_t size) {
-        std::size_t taken = std::min(size, limit_ - text_.size());
-        if (text_.size() + taken > text_.capacity())
-            text_.reserve(std::min(limit_, std::max(2 * text_.capacity(), text_.size() + taken)));
-        text_.append(bytes, taken);
-        if (taken < size) exceeded_ = true;
-        return !exceeded_;
-    }
-
-    std::size_t limit_;
-    Fd read_end_;
-    Fd write_end_;
-    std::string text_;
-    bool exceeded_ = false;
-};
-
 // The interruption signals blocked in this thread while it forks, so that the handler
 // cannot run before the child's group is registered, nor in the child before exec.
 class SignalsBlocked {
@@ -126,65 +42,6 @@ class SignalsBlocked {
 
   private:
     sigset_t before_;
-};
-
-// The child's process group, from just after fork: registered for the interruption
-// handler, and killed and its leader reaped when this goes, however the run ends.
-class ChildGroup {
-  public:
-    explicit ChildGroup(pid_t leader) : leader_(leader) {
-        // Also set in the child: whichever comes first, the group exists once this returns.
-        setpgid(leader_, leader_);
-        try {
-            interruption::register_group(leader_);
-        } catch (...) {
-            kill_all();
-            reap();
-            throw;
-        }
-        pidfd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, leader_, 0)));
-        if (pidfd_.get() < 0) {
-            int error = errno;
-            kill_all();
-            reap();
-            errno = error;
-            fail("pidfd_open");
-        }
-    }
-    ChildGroup(const ChildGroup &) = delete;
-    ChildGroup &operator=(const ChildGroup &) = delete;
-    ~ChildGroup() {
-        if (reaped_) return;
-        end_all();
-        reap();
-    }
-    pid_t leader() const { return leader_; }
-    int pidfd() const { return pidfd_.get(); }
-
-    // The group's id stays the leader's until the leader is reaped, so this never
-    // reaches another process.
-    void kill_all() const { kill(-leader_, SIGKILL); }
-
-    // Kills the group and waits (a little, at most) until none of it but the leader runs:
-    // SIGKILL reaches a process at once, but it ends a moment later.
-    void end_all() const {
-        kill_all();
-        wait_for_others_to_end(leader_, leader_, 1s);
-    }
-
-    int reap(rusage *usage = nullptr) {
-        interruption::unregister_group(leader_);
-        int status = 0;
-        while (wait4(leader_, &status, 0, usage) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-        return status;
-    }
-
-  private:
-    pid_t leader_;
-    Fd pidfd_;
-    bool reaped_ = false;
 };
 
 std::vector<std::string> environment_for(const ProcessSpec &launch) {
@@ -244,8 +101,8 @@ timespec as_timespec(std::chrono::nanoseconds duration) {
 
 // Reads the child's output as it comes until the child exits, the time is up, a
 // stream exceeds its limit or the tool is interrupted.
-Ending watch(const ChildGroup &group, Capture &out, Capture &err, std::chrono::steady_clock::time_point start,
-             std::chrono::nanoseconds timeout) {
+Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
+             std::chrono::steady_clock::time_point start, std::chrono::nanoseconds timeout) {
     for (;;) {
         auto left = timeout - (std::chrono::steady_clock::now() - start);
         if (left <= 0ns) return Ending::timed_out;
@@ -302,7 +159,7 @@ ProcessResult run_process(const ProcessSpec &launch) {
                              err.write_fd(), report_write.get()};
         start_child(launch, streams, argv.data(), envp.data(), blocked.before());
     }
-    ChildGroup group(pid);
+    ProcessGroup group(pid);
     blocked.restore();
     // Closed here, so that the pipes reach end of file once the child's side is gone.
     out.close_write_end();
@@ -310,18 +167,16 @@ ProcessResult run_process(const ProcessSpec &launch) {
     report_write.reset();
 
     Ending ending = watch(group, out, err, start, launch.timeout);
-    if (ending == Ending::interrupted) throw Interrupted(interruption_signal());
+    // The handler kills the groups before it wakes the loop, so a run can see its child
+    // killed first; the signal is recorded before either.
+    if (ending == Ending::interrupted || interruption_signal() != 0) throw Interrupted(interruption_signal());
     ProcessResult result;
-    if (ending == Ending::exited) result.left_processes = group_has_others_running(pid, pid);
-    if (ending == Ending::exited && !result.left_processes) {
-        group.kill_all();  // nothing else runs, so nothing else can be waited for
-    } else {
-        group.end_all();
-    }
+    rusage usage{};
+    int status = group.end(ending == Ending::exited, &usage);
+    result.left_processes = group.left_processes();
+    // Only now, with nothing of the group left to hold the pipes open, is all of it there.
     out.drain();
     err.drain();
-    rusage usage{};
-    int status = group.reap(&usage);
 
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {
