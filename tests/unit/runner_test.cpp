@@ -1,5 +1,5 @@
-// The runner reports what differs, with bytes made visible, and says when it cannot
-// run the suite as asked.
+// The runner's report and exit status, run as a user runs it, over a copy of one
+// program's expectations that each test changes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,67 +20,148 @@ qel::ProcessResult run_suite(std::vector<std::string> arguments) {
     return qel::run_process(launch);
 }
 
+void expect_contains(const std::string &text, const std::vector<std::string> &parts) {
+    for (const auto &part : parts)
+        EXPECT_NE(text.find(part), std::string::npos) << "missing " << part << " in\n" << text;
+}
+
 class Runner : public ::testing::Test {
   protected:
-    void SetUp() override { fs::copy(QEL_EXPECTED_DIR "/minusone", expected_ / "minusone"); }
+    void SetUp() override {
+        for (const char *program : {"minusone", "sumassert"})
+            fs::copy(fs::path(QEL_EXPECTED_DIR) / program, expected_ / program);
+    }
 
-    void write(const char *file, const std::string &text) {
-        qel::write_file(expected_ / "minusone" / file, text);
+    void write(const char *program, const char *file, const std::string &text) {
+        qel::write_file(expected_ / program / file, text);
+    }
+    qel::ProcessResult run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--expected", expected_.string()});
+        return run_suite(std::move(arguments));
     }
 
     qel::TemporaryDirectory directory_{"runner"};
     const fs::path &expected_ = directory_.path();
 };
 
-TEST_F(Runner, PassingProgramEndsWithTheCounts) {
-    auto run = run_suite({"--expected", expected_.string()});
-    EXPECT_EQ(run.how_it_ended(), "exit status 0");
-    EXPECT_NE(run.out.find("PASS minusone"), std::string::npos) << run.out;
-    EXPECT_TRUE(run.out.ends_with("\n1 passed, 0 failed\n") || run.out.ends_with("1 passed, 0 failed\n"));
+TEST_F(Runner, PassingProgramsEndWithTheCounts) {
+    auto result = run({});
+    EXPECT_EQ(result.how_it_ended(), "exit status 0");
+    expect_contains(result.out,
+                    {"PASS minusone   exit status 0, record 00 ff ff ff ff (5 bytes), stdout \"-1\\n\"\n"});
+    EXPECT_TRUE(result.out.ends_with(
+        "\nPASS sumassert  exit status 71, record 00 (1 byte), stdout \"\"\n2 passed, 0 failed\n"))
+        << result.out;
 }
 
 TEST_F(Runner, ShowsEveryDifferenceWithVisibleBytes) {
-    write("stdout", "-1 \n");
-    write("outcome", "status 3\nrecord 00 ff ff ff fe\nstderr something\n");
-    write("trace", "qel_runtime_init()\n");
-    auto run = run_suite({"--expected", expected_.string()});
-    EXPECT_EQ(run.how_it_ended(), "exit status 1");
-    for (const char *part : {"FAIL minusone", "stdout differs", "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"",
-                             "expected exit status 3, got exit status 0",
-                             "expected 00 ff ff ff fe (5 bytes), got 00 ff ff ff ff (5 bytes)",
-                             "expected it to contain \"something\", got \"\"", "trace differs",
-                             "> 2 (no such line)", "0 passed, 1 failed\n"}) {
-        EXPECT_NE(run.out.find(part), std::string::npos) << "missing " << part << " in\n" << run.out;
-    }
+    write("minusone", "stdout", "-1 \n");
+    write("minusone", "outcome",
+          "status 3 | 3\nstderr any | line something\nrecord 00 ff ff ff fe | 00 ff ff ff fe\n");
+    write("minusone", "trace", "qel_runtime_init()\n");
+    auto result = run({"-v", "minusone"});
+    EXPECT_EQ(result.how_it_ended(), "exit status 1");
+    expect_contains(
+        result.out,
+        {"FAIL minusone  differs in exit status, stdout, stderr, result record, trace (", "stdout differs",
+         "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"", "expected exit status 3, got exit status 0",
+         "expected 00 ff ff ff fe (5 bytes), got 00 ff ff ff ff (5 bytes)", "> 1 \"something\\n\"",
+         "trace differs", "> 2 (no such line)", "\n0 passed, 1 failed\n"});
+}
+
+TEST_F(Runner, LeadsWithTheRootCauseAndTellsTheRestBriefly) {
+    write("minusone", "outcome", "status 3 | 3\nstderr any | empty\nrecord 00 | 00\n");
+    write("minusone", "stdout", "-2\n");
+    auto result = run({"minusone"});
+    expect_contains(result.out,
+                    {"--- minusone (exit status 0, record 00 ff ff ff ff (5 bytes), stdout \"-1\\n\")\n"
+                     "  exit status differs:\n    expected exit status 3, got exit status 0\n"
+                     "  also stdout: first difference at byte 1 (line 1); 3 bytes expected, 3 bytes seen\n"
+                     "  also result record: expected 00 (1 byte), got 00 ff ff ff ff (5 bytes)\n"});
+}
+
+// A runtime that meets the required level but makes other choices than ours: here, our
+// own runtime judged against a reference of other choices.
+TEST_F(Runner, JudgesAtTheLevelAsked) {
+    write("sumassert", "outcome",
+          "status failure | 3\nstderr any | line qelrt: assert failed\nrecord empty or 00 | empty\n");
+    auto ours = run({"sumassert"});
+    EXPECT_EQ(ours.how_it_ended(), "exit status 1");
+    expect_contains(ours.out, {"FAIL sumassert  differs in exit status, stderr, result record\n"});
+
+    auto required = run({"--runtime", QEL_LIBRARY_DIR, "sumassert"});
+    EXPECT_EQ(required.how_it_ended(), "exit status 0") << required.out;
+    expect_contains(required.out,
+                    {"PASS sumassert  conforms; reference differs: exit status 71 (ours 3), message, "
+                     "result file 00 (ours empty)\n"});
+
+    auto reference = run({"--runtime", QEL_LIBRARY_DIR, "--reference", "sumassert"});
+    EXPECT_EQ(reference.how_it_ended(), "exit status 1");
+    expect_contains(reference.out, {"FAIL sumassert  differs in exit status, stderr, result record\n"});
 }
 
 TEST_F(Runner, RefusesWhatItCannotRun) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--expected", expected_.string(), "nosuch"},
-        {"--runtime", expected_.string()},
-        {"--timeout", "soon"},
-        {"--bogus"},
-        {"--expected", (expected_ / "none").string()},
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"nosuch"}, "no program matches 'nosuch' (--list shows them)"},
+        {{"minusnoe"}, "no program matches 'minusnoe'; did you mean minusone?"},
+        {{"x*"}, "no program matches 'x*'"},
+        {{"--timeout", "soon"}, "--timeout: 'soon' is not a number of seconds from 0.001 to 86400"},
+        {{"--timeout", "0.0004"}, "from 0.001"},
+        {{"--timeout", "0"}, "from 0.001"},
+        {{"-j", "0"}, "-j: '0' is not a number of jobs"},
+        {{"--keep-output-all"}, "--keep-output-all needs --keep-output DIR"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--junit"}, "--junit needs a value"},
     };
-    for (const auto &arguments : cases) {
-        auto run = run_suite(arguments);
-        EXPECT_EQ(run.how_it_ended(), "exit status 2") << arguments[0];
-        EXPECT_TRUE(run.err.starts_with("qelsuite: ")) << run.err;
+    for (const auto &[arguments, message] : cases) {
+        auto result = run(arguments);
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << arguments[0];
+        EXPECT_TRUE(result.err.starts_with("qelsuite: ")) << result.err;
+        expect_contains(result.err, {message});
+        EXPECT_EQ(result.out, "") << arguments[0];
     }
+    auto nothing = run_suite({"--expected", (expected_ / "none").string()});
+    EXPECT_EQ(nothing.how_it_ended(), "exit status 2");
 }
 
 TEST_F(Runner, MalformedExpectationNamesTheFileAndLine) {
-    write("outcome", "status 0\nrecrod 00\n");
-    auto run = run_suite({"--expected", expected_.string()});
-    EXPECT_EQ(run.how_it_ended(), "exit status 2");
-    EXPECT_NE(run.err.find("outcome:2: unknown key 'recrod'"), std::string::npos) << run.err;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"status 0 | 0\nrecrod 00 | 00\n", "outcome:2: unknown key 'recrod'"},
+        {"status 0\n", "outcome:1: 'status' needs two values: REQUIRED | REFERENCE"},
+        {"status failure | failure\nstderr any | any\nrecord 00 | 00\n",
+         "the reference status must be a number"},
+        {"status 0 | 0\nstderr some | any\nrecord 00 | 00\n", "outcome:2: stderr 'some' is not"},
+        {"status 0 | 0\nstderr any | any\nrecord 0g | 00\n", "outcome:3: record byte '0g'"},
+        {"status 0 | 0\nstderr any | any\n", "no 'record' line"},
+    };
+    for (const auto &[outcome, message] : cases) {
+        write("minusone", "outcome", outcome);
+        auto result = run({"minusone"});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << outcome;
+        expect_contains(result.err, {message});
+    }
+}
+
+TEST_F(Runner, SelectsTheReturningPrograms) {
+    auto listed = run({"--list", "--returning"});
+    EXPECT_EQ(listed.how_it_ended(), "exit status 0");
+    EXPECT_TRUE(listed.out.starts_with("minusone")) << listed.out;
+    EXPECT_EQ(listed.out.find("sumassert"), std::string::npos) << listed.out;
 }
 
 TEST(TextDifference, ShowsAMissingFinalLineFeed) {
     std::string detail = qel::describe_text_difference("a\nb\n", "a\nb");
-    EXPECT_NE(detail.find("first difference at byte 3 (line 2)"), std::string::npos) << detail;
-    EXPECT_NE(detail.find("> 2 \"b\\n\""), std::string::npos) << detail;
-    EXPECT_NE(detail.find("> 2 \"b\""), std::string::npos) << detail;
+    expect_contains(detail, {"first difference at byte 3 (line 2)", "> 2 \"b\\n\"", "> 2 \"b\""});
+}
+
+TEST(TextDifference, CutsLongLinesAroundTheDifference) {
+    std::string expected(100000, 'x');
+    std::string actual = expected;
+    actual[70000] = 'y';
+    std::string detail = qel::describe_text_difference(expected, actual);
+    expect_contains(detail, {"first difference at byte 70000 (line 1)",
+                             "...\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy", "\"... (100000 bytes)"});
+    EXPECT_LT(detail.size(), 600u) << detail;
 }
 
 }  // namespace

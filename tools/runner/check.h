@@ -1,38 +1,25 @@
-// Runs one program the ways the suite checks it and lists everything that differed
-// from its expected outcome.
+// Checks one program: runs it, judges the runs at both levels, gives the verdict at
+// the level asked and keeps the output of the runs when asked to.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "expectation.h"
+#include "result.h"
+#include "runs.h"
 
 namespace qel {
 
-struct SuiteConfig {
-    std::filesystem::path program_dir;
-    std::optional<std::filesystem::path> runtime_dir;     // another runtime, through LD_LIBRARY_PATH
-    std::optional<std::filesystem::path> tracer_library;  // none: traces are not checked
-    std::chrono::milliseconds timeout{10000};
-    std::vector<std::string> wrapper;  // a command that runs each program, such as valgrind
+struct Judging {
+    Level level = Level::reference;
+    std::set<std::string> expected_failures;  // names: their failure does not fail the suite
+    std::optional<std::filesystem::path> keep_dir;
+    bool keep_all = false;  // keep the output of every program, not only of those that failed
 };
 
-struct Difference {
-    std::string what;    // a few words: "stdout", "exit status", "trace"
-    std::string detail;  // the expected and actual values, made visible
-};
-
-struct ProgramReport {
-    std::vector<Difference> differences;
-    std::string seen;  // what the run with a result file left: status, record, stdout
-};
-
-ProgramReport check_program(const Expectation &expected, const SuiteConfig &config);
-
-// What differed, each kind named once in the order found: "stdout, exit status".
-std::string kinds_of(const std::vector<Difference> &differences);
+ProgramResult check_program(const Expectation &expected, const RunSettings &settings, const Judging &judging);
 
 }  // namespace qel

@@ -24,15 +24,27 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+// A line made visible, cut to a readable length around `column` (where the texts part).
+std::string shown_line(std::string_view line, std::size_t column) {
+    constexpr std::size_t before = 30, width = 80;
+    std::size_t first = column > before ? column - before : 0;
+    if (line.size() <= width) first = 0;
+    std::string_view part = line.substr(first, width);
+    std::string text = visible(part);
+    if (first > 0) text = "..." + text;
+    if (first + part.size() < line.size()) text += "... (" + std::to_string(line.size()) + " bytes)";
+    return text;
+}
+
 void show_lines(std::string &out, const char *label, const std::vector<std::string_view> &lines,
-                std::size_t first, std::size_t last, std::size_t differing) {
+                std::size_t first, std::size_t last, std::size_t differing, std::size_t column) {
     out += "    ";
     out += label;
     out += ":\n";
     for (std::size_t i = first; i < last; ++i) {
         out += i == differing ? "    > " : "      ";
         out += std::to_string(i + 1) + " ";
-        out += i < lines.size() ? visible(lines[i]) : "(no such line)";
+        out += i < lines.size() ? shown_line(lines[i], i == differing ? column : 0) : "(no such line)";
         out += '\n';
     }
 }
@@ -49,12 +61,14 @@ std::string describe_text_difference(std::string_view expected, std::string_view
     std::size_t last =
         std::min(std::max(expected_lines.size(), actual_lines.size()), differing + context_lines + 1);
     last = std::max(last, differing + 1);
+    auto line_start = expected.substr(0, offset).rfind('\n');
+    std::size_t column = line_start == std::string_view::npos ? offset : offset - line_start - 1;
 
     std::string out = "    first difference at byte " + std::to_string(offset) + " (line " +
                       std::to_string(differing + 1) + "); " + std::to_string(expected.size()) +
                       " bytes expected, " + std::to_string(actual.size()) + " bytes seen\n";
-    show_lines(out, "expected", expected_lines, first, last, differing);
-    show_lines(out, "actual", actual_lines, first, last, differing);
+    show_lines(out, "expected", expected_lines, first, last, differing, column);
+    show_lines(out, "actual", actual_lines, first, last, differing, column);
     return out;
 }
 

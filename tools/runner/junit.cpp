@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "file_bytes.h"
-
 namespace qel {
 
 namespace {
@@ -30,35 +28,53 @@ std::string seconds_text(double seconds) {
     return text;
 }
 
-std::string failure_of(const ProgramResult &result) {
+std::string details_of(const ProgramResult &result) {
     std::string details;
-    for (const auto &difference : result.report.differences) {
+    for (const auto &difference : result.differences)
         details += difference.what + " differs:\n" + difference.detail;
+    if (!result.skipped.empty()) details += "skipped: the later runs, as " + result.skipped + "\n";
+    return xml_escaped(details);
+}
+
+// The element inside the test case; empty for a pass.
+std::string inner_element(const ProgramResult &result) {
+    std::string message = "differs in " + kinds_of(result.differences);
+    switch (result.verdict) {
+        case Verdict::pass: return "";
+        case Verdict::fail:
+            return "      <failure message=\"" + xml_escaped(message) + "\" type=\"difference\">" +
+                   details_of(result) + "</failure>\n";
+        case Verdict::xfail:
+            return "      <skipped message=\"" + xml_escaped("expected to fail: " + message) + "\"/>\n";
+        case Verdict::xpass:
+            return "      <failure message=\"passed, though listed as expected to fail\" type=\"xpass\"/>\n";
     }
-    return "      <failure message=\"" + xml_escaped("differs in " + kinds_of(result.report.differences)) +
-           "\" type=\"difference\">" + xml_escaped(details) + "</failure>\n";
+    return "";
 }
 
 }  // namespace
 
-void write_junit(const std::filesystem::path &file, const std::vector<ProgramResult> &results) {
-    auto failures = std::count_if(results.begin(), results.end(), [](const auto &r) { return !r.passed(); });
+std::string junit_xml(const std::vector<ProgramResult> &results) {
+    auto count = [&](Verdict verdict) {
+        return std::to_string(std::count_if(results.begin(), results.end(),
+                                            [&](const ProgramResult &r) { return r.verdict == verdict; }));
+    };
+    auto failures = std::to_string(
+        std::count_if(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); }));
     double total = 0;
     for (const auto &result : results) total += result.seconds;
-    std::string counts =
-        "tests=\"" + std::to_string(results.size()) + "\" failures=\"" + std::to_string(failures) + "\"";
+    std::string counts = "tests=\"" + std::to_string(results.size()) + "\" failures=\"" + failures + "\"";
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
-    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"0\" skipped=\"0\" time=\"" +
-           seconds_text(total) + "\">\n";
+    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"0\" skipped=\"" + count(Verdict::xfail) +
+           "\" time=\"" + seconds_text(total) + "\">\n";
     for (const auto &result : results) {
+        std::string inner = inner_element(result);
         xml += "    <testcase classname=\"qelsuite\" name=\"" + xml_escaped(result.name) + "\" time=\"" +
                seconds_text(result.seconds) + "\"";
-        xml += result.passed() ? "/>\n" : ">\n" + failure_of(result) + "    </testcase>\n";
+        xml += inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n";
     }
-    xml += "  </testsuite>\n</testsuites>\n";
-
-    write_file(file, xml);
+    return xml + "  </testsuite>\n</testsuites>\n";
 }
 
 }  // namespace qel

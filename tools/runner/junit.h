@@ -1,23 +1,16 @@
-// The suite's results as JUnit XML, for CI systems: one test case per program, a
-// failure carrying what differed.
+// The suite's results as JUnit XML, for CI systems: one test case per program; a
+// failure carries what differed, an expected failure is a skipped case, an unexpected
+// pass a failure.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "result.h"
 
 namespace qel {
 
-struct ProgramResult {
-    std::string name;
-    ProgramReport report;
-    double seconds = 0;
-    bool passed() const { return report.differences.empty(); }
-};
-
-// Throws std::runtime_error when the file cannot be written.
-void write_junit(const std::filesystem::path &file, const std::vector<ProgramResult> &results);
+std::string junit_xml(const std::vector<ProgramResult> &results);
 
 }  // namespace qel

@@ -2,94 +2,148 @@
 // outcome against its expectations; one line per program, then what differed, then
 // "N passed, N failed".  Exit status 0 when all pass, 1 when any fails, 2 when the
 // suite cannot be run as asked.
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "interruption.h"
 #include "junit.h"
+#include "keep_output.h"
 #include "layout.h"
 #include "options.h"
+#include "runtime_selection.h"
+#include "selection.h"
+#include "suite.h"
+#include "table.h"
 
 namespace fs = std::filesystem;
 using namespace qel;
 
 namespace {
 
-std::vector<std::string> all_programs(const fs::path &expected_dir) {
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
+
+std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(expected_dir)) {
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    try {
+        names = select_programs(all, options.patterns);
+    } catch (const std::invalid_argument &error) {
+        throw UsageError(error.what());
     }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void check_runtime_dir(const fs::path &directory) {
-    if (!fs::is_directory(directory)) throw UsageError("--runtime: no directory " + directory.string());
-    if (!fs::exists(directory / "libqelrt.so.1")) {
-        throw UsageError("--runtime: " + directory.string() + " holds no libqelrt.so.1");
-    }
-}
-
-void print_details(const std::vector<ProgramResult> &outcomes) {
-    for (const auto &outcome : outcomes) {
-        if (outcome.passed()) continue;
-        std::printf("\n--- %s (%s)\n", outcome.name.c_str(), outcome.report.seen.c_str());
-        for (const auto &difference : outcome.report.differences) {
-            std::printf("  %s differs:\n%s", difference.what.c_str(), difference.detail.c_str());
-        }
-    }
-}
-
-int run_suite(const Options &options) {
-    if (options.runtime_dir) check_runtime_dir(*options.runtime_dir);
-    if (!fs::is_directory(options.expected_dir)) {
-        throw UsageError("no expectations at " + options.expected_dir.string());
-    }
-    std::vector<std::string> names =
-        options.programs.empty() ? all_programs(options.expected_dir) : options.programs;
-    SuiteConfig config{options.program_dir, options.runtime_dir, options.tracer_library, options.timeout,
-                       options.wrapper};
-
     std::vector<Expectation> expectations;
     for (const auto &name : names) {
-        fs::path directory = options.expected_dir / name;
-        if (!fs::is_directory(directory)) {
-            throw UsageError("no program named " + name + " in " +
-                             options.expected_dir.lexically_normal().string());
-        }
-        expectations.push_back(load_expectation(directory, data_model_of(options.program_dir / name)));
+        Expectation expectation =
+            load_expectation(options.expected_dir / name, data_model_of(options.run.program_dir / name));
+        if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
     }
-    std::size_t width = 0;
-    for (const auto &name : names) width = std::max(width, name.size());
+    return expectations;
+}
 
-    std::vector<ProgramResult> outcomes;
-    for (const auto &expectation : expectations) {
-        auto start = std::chrono::steady_clock::now();
-        ProgramResult outcome{expectation.name, check_program(expectation, config)};
-        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::string verdict =
-            outcome.passed() ? outcome.report.seen : "differs in " + kinds_of(outcome.report.differences);
-        std::printf("%s %-*s  %s\n", outcome.passed() ? "PASS" : "FAIL", static_cast<int>(width),
-                    outcome.name.c_str(), verdict.c_str());
-        std::fflush(stdout);
-        outcomes.push_back(std::move(outcome));
+// Opened before any program runs, so that a path that cannot be written costs no run.
+File open_junit(const std::optional<fs::path> &path) {
+    if (!path) return File(nullptr, std::fclose);
+    File file(std::fopen(path->c_str(), "w"), std::fclose);
+    if (!file)
+        throw std::runtime_error("--junit: cannot write " + path->string() + ": " + std::strerror(errno));
+    return file;
+}
+
+void write_junit(File &file, const fs::path &path, const std::vector<ProgramResult> &results) {
+    std::string xml = junit_xml(results);
+    if (std::fwrite(xml.data(), 1, xml.size(), file.get()) != xml.size() ||
+        std::fclose(file.release()) != 0) {
+        throw std::runtime_error("--junit: cannot write " + path.string() + ": " + std::strerror(errno));
     }
-    auto failed =
-        std::count_if(outcomes.begin(), outcomes.end(), [](const ProgramResult &o) { return !o.passed(); });
-    print_details(outcomes);
-    if (options.junit_file) write_junit(*options.junit_file, outcomes);
-    if (failed > 0) std::printf("\n");
-    std::printf("%zu passed, %ld failed\n", outcomes.size() - static_cast<std::size_t>(failed),
-                static_cast<long>(failed));
-    return failed == 0 ? 0 : 1;
+}
+
+void show_progress(const Progress &progress) {
+    std::string running;
+    for (const auto &name : progress.running) running += (running.empty() ? "" : ", ") + name;
+    std::printf("\r\033[K[%zu/%zu] running: %.60s", progress.done, progress.total, running.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<fs::path> existing_programs(const Options &options,
+                                        const std::vector<Expectation> &expectations) {
+    std::vector<fs::path> programs;
+    for (const auto &expectation : expectations) {
+        fs::path program = options.run.program_dir / expectation.name;
+        if (fs::exists(program)) programs.push_back(program);
+    }
+    return programs;
+}
+
+int list_programs(const std::vector<fs::path> &programs, std::size_t width) {
+    for (const auto &program : programs) {
+        std::string libraries;
+        for (const auto &library : runtime_libraries_of(program)) libraries += " " + library;
+        std::printf("%-*s %s\n", static_cast<int>(width), program.filename().c_str(), libraries.c_str());
+    }
+    return 0;
+}
+
+// Checks the runtime before anything runs, and passes its environment to every run.
+void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
+    RuntimeSelection selection = select_runtime(options.runtime_dir, default_library_dir(), programs);
+    for (const auto &program : programs) verify_loading(selection, program);
+    options.run.environment = selection.environment;
+    std::printf("%s\n", selection.description().c_str());
+}
+
+int run(Options &options) {
+    if (!fs::is_directory(options.expected_dir))
+        throw UsageError("no expectations at " + options.expected_dir.string());
+    std::vector<std::string> all = programs_in(options.expected_dir);
+    std::vector<Expectation> expectations = load_chosen(options, all);
+    std::vector<fs::path> programs = existing_programs(options, expectations);
+    TableStyle style{0, options.verbose};
+    for (const auto &expectation : expectations)
+        style.name_width = std::max(style.name_width, expectation.name.size());
+    if (options.list) return list_programs(programs, style.name_width);
+    if (options.expect_fail_file)
+        options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
+    File junit = open_junit(options.junit_file);
+    if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
+    choose_runtime(options, programs);
+    bool terminal = isatty(STDOUT_FILENO);
+    bool progress_shown = false;
+    SuiteHooks hooks;
+    hooks.on_result = [&](const ProgramResult &result) {
+        if (progress_shown) std::printf("\r\033[K");
+        progress_shown = false;
+        std::fputs(program_line(result, style).c_str(), stdout);
+        std::fflush(stdout);
+    };
+    if (terminal) {
+        hooks.on_progress = [&](const Progress &progress) {
+            show_progress(progress);
+            progress_shown = true;
+        };
+    }
+    std::vector<ProgramResult> results =
+        check_suite(expectations, options.run, options.judging, {options.jobs, options.fail_fast}, hooks);
+    if (progress_shown) std::printf("\r\033[K");
+
+    std::string details = details_of(results, style);
+    std::fputs(details.c_str(), stdout);
+    if (results.size() < expectations.size()) {
+        std::printf("\nstopped at the first failure (--fail-fast): %zu not run\n",
+                    expectations.size() - results.size());
+    }
+    if (junit) write_junit(junit, *options.junit_file, results);
+    std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
+    bool failed =
+        std::any_of(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); });
+    return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -101,10 +155,10 @@ int main(int argc, char **argv) {
             print_usage(stdout);
             return 0;
         }
-        return run_suite(options);
+        return run(options);
     } catch (const UsageError &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        print_usage(stderr);
+        std::fputs("Try 'qelsuite --help'.\n", stderr);
         return 2;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());

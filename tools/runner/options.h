@@ -1,13 +1,15 @@
 // The runner's command line.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "check.h"
+#include "runs.h"
 
 namespace qel {
 
@@ -16,14 +18,18 @@ struct UsageError : std::runtime_error {
 };
 
 struct Options {
-    std::filesystem::path program_dir;
+    RunSettings run;  // its environment is filled in once the runtime is chosen
+    Judging judging;
     std::filesystem::path expected_dir;
     std::optional<std::filesystem::path> runtime_dir;
-    std::optional<std::filesystem::path> tracer_library;
-    std::chrono::milliseconds timeout{10000};
     std::optional<std::filesystem::path> junit_file;
-    std::vector<std::string> wrapper;
-    std::vector<std::string> programs;
+    std::optional<std::filesystem::path> expect_fail_file;
+    std::vector<std::string> patterns;  // names or shell-style patterns; none: every program
+    unsigned jobs = 1;
+    bool returning_only = false;  // only the programs expected to return normally
+    bool list = false;
+    bool fail_fast = false;
+    bool verbose = false;
     bool help = false;
 };
 

@@ -1,0 +1,159 @@
+// Running the suite against another runtime: the independent runtime of the fixtures,
+// alone and mixed with ours, its broken variants, and programs that would load a
+// library from elsewhere than the runner says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "file_bytes.h"
+#include "process.h"
+#include "temporary_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path independent = QEL_INDEPENDENT_RUNTIME_DIR;
+const fs::path variants = QEL_INDEPENDENT_VARIANTS_DIR;
+
+qel::ProcessResult run_suite(std::vector<std::string> arguments,
+                             std::map<std::string, std::optional<std::string>> environment = {}) {
+    qel::ProcessSpec launch;
+    launch.program = QEL_RUNNER;
+    launch.arguments = std::move(arguments);
+    launch.environment = std::move(environment);
+    launch.timeout = std::chrono::seconds(120);
+    return qel::run_process(launch);
+}
+
+std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+std::string last_line(const std::string &text) {
+    std::string trimmed = text.substr(0, text.size() - 1);
+    return trimmed.substr(trimmed.rfind('\n') + 1);
+}
+
+// A directory holding the named libraries of the independent runtime, and of a variant.
+class Runtime {
+  public:
+    Runtime(const std::vector<std::string> &libraries, const std::string &variant = "") {
+        for (const auto &library : libraries) fs::copy_file(independent / library, dir_.path() / library);
+        if (!variant.empty()) {
+            for (const auto &entry : fs::directory_iterator(variants / ("independent-" + variant)))
+                fs::copy_file(entry.path(), dir_.path() / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        }
+    }
+    std::string path() const { return dir_.path().string(); }
+
+  private:
+    qel::TemporaryDirectory dir_{"runtime"};
+};
+
+const std::vector<std::string> all_three = {"libqelrt.so.1", "libtty.so.1", "libtext.so.1"};
+
+TEST(OtherRuntime, EveryMixWithOursConformsAndSaysWhereEachLibraryComesFrom) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> mixes = {
+        {{"libqelrt.so.1"}, "libqelrt from DIR, libtty and libtext ours"},
+        {{"libtty.so.1"}, "libtty from DIR, libqelrt and libtext ours"},
+        {{"libtext.so.1"}, "libtext from DIR, libqelrt and libtty ours"},
+        {{"libqelrt.so.1", "libtty.so.1"}, "libqelrt and libtty from DIR, libtext ours"},
+        {{"libqelrt.so.1", "libtext.so.1"}, "libqelrt and libtext from DIR, libtty ours"},
+        {{"libtty.so.1", "libtext.so.1"}, "libtty and libtext from DIR, libqelrt ours"},
+        {all_three, "libqelrt, libtty and libtext from DIR"},
+    };
+    for (const auto &[libraries, description] : mixes) {
+        Runtime runtime(libraries);
+        auto result = run_suite({"--runtime", runtime.path(), "-j", "2"});
+        std::string expected_line = description;
+        expected_line.replace(expected_line.find("DIR"), 3, runtime.path());
+        EXPECT_EQ(first_line(result.out), "runtime: " + expected_line);
+        EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.out;
+        EXPECT_EQ(last_line(result.out), "17 passed, 0 failed") << description;
+    }
+}
+
+TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
+    Runtime runtime(all_three);
+    auto required = run_suite({"--runtime", runtime.path()});
+    for (const char *line :
+         {"PASS abort        conforms; reference differs: exit status 1 (ours 72), message, trace ending\n",
+          "PASS arrays       conforms; reference differs: exit status 3 (ours 70), message\n",
+          "PASS sumassert    conforms; reference differs: exit status 4 (ours 71), stdout, message\n"}) {
+        EXPECT_NE(required.out.find(line), std::string::npos) << line << " in\n" << required.out;
+    }
+    auto reference = run_suite({"--runtime", runtime.path(), "--reference"});
+    EXPECT_EQ(reference.how_it_ended(), "exit status 1");
+    for (const char *line : {"FAIL abort        differs in exit status, stderr, trace\n",
+                             "FAIL arrays       differs in exit status, stderr\n",
+                             "FAIL sumassert    differs in exit status, stdout, stderr\n",
+                             "expected exit status 72 (ours), got exit status 1"}) {
+        EXPECT_NE(reference.out.find(line), std::string::npos) << line << " in\n" << reference.out;
+    }
+    EXPECT_EQ(last_line(reference.out), "14 passed, 3 failed");
+}
+
+TEST(OtherRuntime, BrokenVariantsStillFail) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"abort-exits-0",
+         {"FAIL sumassert    differs in exit status, stdout, stderr\n",
+          "expected a failure (an exit status other than 0, or a signal), got exit status 0"}},
+        {"printint-blank",
+         {"FAIL intops       differs in stdout\n", "FAIL recordprint  differs in stdout\n",
+          "FAIL storeload    differs in stdout\n", "> 1 \"23 12 0\\n\""}},
+    };
+    for (const auto &[variant, parts] : cases) {
+        Runtime runtime(all_three, variant);
+        auto result = run_suite({"--runtime", runtime.path()});
+        EXPECT_EQ(result.how_it_ended(), "exit status 1") << variant;
+        for (const auto &part : parts)
+            EXPECT_NE(result.out.find(part), std::string::npos) << part << " in\n" << result.out;
+    }
+}
+
+TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
+    Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
+    Runtime not_elf({}), empty({});
+    qel::write_file(fs::path(not_elf.path()) / "libtty.so.1", "not a library\n");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {missing_operation.path(), "/libtext.so.1 does not define char_chr (called by strings)"},
+        {wrong_soname.path(), "/libtty.so.1 has the SONAME libtty.so.2, the programs need libtty.so.1"},
+        {not_elf.path(), "/libtty.so.1 is not an ELF file"},
+        {empty.path(), " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1"},
+    };
+    for (const auto &[dir, message] : cases) {
+        auto result = run_suite({"--runtime", dir});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << message;
+        EXPECT_EQ(result.out, "") << "nothing ran: " << message;
+        EXPECT_EQ(result.err, "qelsuite: --runtime: " + dir + message + "\n");
+    }
+}
+
+TEST(OtherRuntime, NothingOfTheShellChangesWhatIsLoaded) {
+    auto result = run_suite({"--reference"}, {{"LD_LIBRARY_PATH", independent.string()}});
+    EXPECT_EQ(
+        first_line(result.out),
+        "runtime: libqelrt, libtty and libtext ours (LD_LIBRARY_PATH of the environment not passed on)");
+    EXPECT_EQ(last_line(result.out), "17 passed, 0 failed") << result.out;
+}
+
+TEST(OtherRuntime, AProgramThatWouldLoadALibraryFromElsewhereStopsTheRun) {
+    qel::TemporaryDirectory tree{"programs"};
+    fs::create_directories(tree.path() / "libexec/qelsuite");
+    fs::create_directories(tree.path() / "lib");
+    fs::copy_file(fs::path(QEL_PROGRAM_DIR) / "minusone", tree.path() / "libexec/qelsuite/minusone");
+    std::string programs = (tree.path() / "libexec/qelsuite").string();
+
+    auto none = run_suite({"--programs", programs, "minusone"});
+    EXPECT_EQ(none.how_it_ended(), "exit status 2");
+    EXPECT_EQ(none.err, "qelsuite: minusone: the dynamic linker finds no libqelrt.so.1\n");
+
+    fs::copy_file(fs::path(QEL_LIBRARY_DIR) / "libqelrt.so.1", tree.path() / "lib/libqelrt.so.1");
+    auto elsewhere = run_suite({"--programs", programs, "minusone"});
+    EXPECT_EQ(elsewhere.how_it_ended(), "exit status 2");
+    EXPECT_TRUE(elsewhere.err.starts_with("qelsuite: minusone would load libqelrt.so.1 from " +
+                                          (tree.path() / "lib/libqelrt.so.1").string() + ", not from "))
+        << elsewhere.err;
+}
+
+}  // namespace

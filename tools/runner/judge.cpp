@@ -1,0 +1,204 @@
+#include "judge.h"
+
+#include <algorithm>
+
+#include "difference.h"
+#include "escape.h"
+
+namespace qel {
+
+namespace {
+
+class Findings {
+  public:
+    explicit Findings(const Expectation &expected) : expected_(expected) {}
+
+    void add(Level level, std::string what, std::string brief, std::string detail, bool stopped = false) {
+        found_.push_back({level, std::move(what), std::move(brief), std::move(detail), stopped});
+    }
+    std::vector<Difference> take() { return std::move(found_); }
+
+    void ending(const Run &run, const char *which, const Run *first);
+    void output(const Run &run);
+    void message(const Run &run);
+    void record(const Run &run);
+    void same_output(const Run &run, const Run &first);
+    void stray_files(const Run &run);
+    void trace(const Run &run);
+
+  private:
+    const Expectation &expected_;
+    std::vector<Difference> found_;
+};
+
+std::string status_text(int status) { return "exit status " + std::to_string(status); }
+
+bool same_ending(const ProcessResult &a, const ProcessResult &b) {
+    return a.timed_out == b.timed_out && a.exited == b.exited && a.exit_status == b.exit_status &&
+           a.signal == b.signal;
+}
+
+void Findings::ending(const Run &run, const char *which, const Run *first) {
+    if (first != nullptr && same_ending(run.process, first->process)) return;  // told once, for the first
+    const ProcessResult &process = run.process;
+    std::string seen = process.how_it_ended();
+    std::string what = std::string("exit status") + which;
+    auto required = expected_.required.status;
+    int ours = *expected_.reference.status;
+    bool success = process.exited && process.exit_status == 0;
+    if (process.timed_out) {
+        add(Level::required, seen + which, seen, "    the limit is set with --timeout\n", true);
+    } else if (process.stdout_exceeded || process.stderr_exceeded) {
+        add(Level::required, seen + which, seen, "    the limit is set with --capture-limit\n", true);
+    } else if (required && (!process.exited || process.exit_status != *required)) {
+        add(Level::required, what, seen, "    expected " + status_text(*required) + ", got " + seen + "\n",
+            !process.exited);
+    } else if (!required && success) {
+        add(Level::required, what, seen,
+            "    expected a failure (an exit status other than 0, or a signal), got exit status 0\n");
+    } else if (!process.exited || process.exit_status != ours) {
+        add(Level::reference, what, seen + " (ours " + std::to_string(ours) + ")",
+            "    expected " + status_text(ours) + " (ours), got " + seen + "\n");
+    }
+}
+
+void Findings::output(const Run &run) {
+    const std::string &out = run.process.out;
+    if (out == expected_.out) return;
+    if (!expected_.fails() || !out.starts_with(expected_.out)) {
+        add(Level::required, "stdout", "stdout", describe_text_difference(expected_.out, out));
+    } else if (holds_result_line(std::string_view(out).substr(expected_.out.size()))) {
+        add(Level::required, "stdout", "stdout",
+            "    a result line after what the program printed: the run went on after the failure\n" +
+                describe_text_difference(expected_.out, out));
+    } else {
+        add(Level::reference, "stdout", "stdout", describe_text_difference(expected_.out, out));
+    }
+}
+
+void Findings::message(const Run &run) {
+    const std::string &err = run.process.err;
+    for (Level level : {Level::required, Level::reference}) {
+        const auto &wanted = expected_.at(level).err;
+        if (!wanted || err == *wanted) continue;
+        std::string brief = level == Level::reference ? "message" : "stderr";
+        add(level, "stderr", brief, describe_text_difference(*wanted, err));
+        return;
+    }
+}
+
+std::string record_text(const std::optional<std::string> &record) {
+    if (!record) return "no file";
+    if (*record == stale_record) return "the stale bytes written before the run (the file was not emptied)";
+    if (record->empty()) return "an empty file";
+    return hex_bytes(*record);
+}
+
+// "empty", "00", "00 ff ff ff ff": short, for the program's line.
+std::string short_record(const std::string &record) {
+    if (record.empty()) return "empty";
+    std::string hex = hex_bytes(record);
+    return hex.substr(0, hex.find(" ("));
+}
+
+std::string records_text(const std::vector<std::string> &records, bool brief) {
+    std::string text;
+    for (const auto &record : records) {
+        text += text.empty() ? "" : " or ";
+        text += brief            ? short_record(record)
+                : record.empty() ? std::string("an empty file")
+                                 : hex_bytes(record);
+    }
+    return text;
+}
+
+void Findings::record(const Run &run) {
+    for (Level level : {Level::required, Level::reference}) {
+        const auto &allowed = expected_.at(level).records;
+        if (run.record && std::find(allowed.begin(), allowed.end(), *run.record) != allowed.end()) continue;
+        std::string brief = "result record";
+        if (level == Level::reference) {
+            std::string seen = run.record ? short_record(*run.record) : "missing";
+            brief = "result file " + seen + " (ours " + records_text(allowed, true) + ")";
+        }
+        add(level, "result record", brief,
+            "    expected " + records_text(allowed, false) + ", got " + record_text(run.record) + "\n");
+        return;
+    }
+}
+
+void Findings::same_output(const Run &run, const Run &first) {
+    if (run.process.out == first.process.out) return;
+    add(Level::required, "stdout without QEL_RESULT_FILE", "stdout without QEL_RESULT_FILE",
+        describe_text_difference(first.process.out, run.process.out));
+}
+
+void Findings::stray_files(const Run &run) {
+    for (const auto &file : run.stray_files) {
+        add(Level::required, "file made without QEL_RESULT_FILE", "file made", "    " + file + "\n");
+    }
+}
+
+void Findings::trace(const Run &run) {
+    if (!expected_.trace) {
+        add(Level::required, "trace", "trace", "    no expected trace for this program\n");
+        return;
+    }
+    std::string actual = run.trace.value_or("");
+    if (actual == *expected_.trace) return;
+    bool ending_only = expected_.fails() && without_ending(actual) == without_ending(*expected_.trace);
+    if (ending_only) {
+        add(Level::reference, "trace", "trace ending", describe_text_difference(*expected_.trace, actual));
+    } else {
+        std::string note = run.trace ? "" : "    no trace file was written\n";
+        add(Level::required, "trace", "trace", note + describe_text_difference(*expected_.trace, actual));
+    }
+}
+
+bool is_int_line(std::string_view line) {
+    if (line.starts_with('-')) line.remove_prefix(1);
+    return !line.empty() &&
+           std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string without_ending(std::string_view trace) {
+    std::string text(trace);
+    if (text.ends_with('\n')) text.pop_back();
+    auto last_line = text.rfind('\n');
+    auto arrow = text.rfind(" -> ");
+    if (arrow != std::string::npos && (last_line == std::string::npos || arrow > last_line)) {
+        std::string_view ending = std::string_view(text).substr(arrow + 4);
+        if (ending == "exit" || ending.starts_with("signal ")) text.resize(arrow);
+    }
+    return text;
+}
+
+bool holds_result_line(std::string_view text) {
+    for (auto end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        if (is_int_line(text.substr(0, end))) return true;
+        text.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs) {
+    Findings findings(expected);
+    findings.ending(runs.with_file, "", nullptr);
+    findings.output(runs.with_file);
+    findings.message(runs.with_file);
+    findings.record(runs.with_file);
+    if (runs.without_file.made) {
+        findings.ending(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
+        findings.same_output(runs.without_file, runs.with_file);
+        findings.stray_files(runs.without_file);
+    }
+    if (runs.traced.made) {
+        findings.ending(runs.traced, " when traced", &runs.with_file);
+        findings.trace(runs.traced);
+    }
+    return findings.take();
+}
+
+}  // namespace qel

@@ -1,0 +1,42 @@
+#include "result.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+std::string joined_once(const std::vector<Difference> &differences, std::string Difference::*field,
+                        bool reference_only) {
+    std::vector<std::string> parts;
+    for (const auto &difference : differences) {
+        if (reference_only && difference.level != Level::reference) continue;
+        const std::string &part = difference.*field;
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+    }
+    std::string text;
+    for (const auto &part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+}  // namespace
+
+const char *verdict_name(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::pass: return "PASS";
+        case Verdict::fail: return "FAIL";
+        case Verdict::xfail: return "XFAIL";
+        case Verdict::xpass: return "XPASS";
+    }
+    return "?";
+}
+
+std::string kinds_of(const std::vector<Difference> &differences) {
+    return joined_once(differences, &Difference::what, false);
+}
+
+std::string reference_briefs(const std::vector<Difference> &differences) {
+    return joined_once(differences, &Difference::brief, true);
+}
+
+}  // namespace qel

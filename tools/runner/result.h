@@ -1,0 +1,49 @@
+// The result model: what the checks found for each program, and its verdict.  The
+// writers (the table, JUnit, kept output) only read it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "expectation.h"
+
+namespace qel {
+
+struct Difference {
+    Level level;           // the lowest level that it breaks
+    std::string what;      // a few words: "stdout", "exit status", "trace"
+    std::string brief;     // for the program's line: "exit status 3 (ours 70)"
+    std::string detail;    // the expected and actual values, made visible
+    bool stopped = false;  // the run did not finish: it timed out, crashed or printed too much
+};
+
+enum class Verdict { pass, fail, xfail, xpass };
+
+struct ProgramResult {
+    std::string name;
+    std::vector<Difference> differences;      // the root cause first
+    std::string seen;                         // what the run with a result file left
+    std::string skipped;                      // the runs not made, and why; empty: none
+    std::vector<std::filesystem::path> kept;  // files saved for reading
+    double seconds = 0;
+    Verdict verdict = Verdict::fail;
+
+    bool meets(Level level) const {
+        for (const auto &difference : differences) {
+            if (level == Level::reference || difference.level == Level::required) return false;
+        }
+        return true;
+    }
+    bool failed_run() const { return verdict == Verdict::fail || verdict == Verdict::xpass; }
+};
+
+const char *verdict_name(Verdict verdict);
+
+// What differed, each kind named once in the order found: "stdout, exit status".
+std::string kinds_of(const std::vector<Difference> &differences);
+
+// The briefs of the reference-level differences: "exit status 3 (ours 70), message".
+std::string reference_briefs(const std::vector<Difference> &differences);
+
+}  // namespace qel

@@ -1,0 +1,49 @@
+// Runs one program the three ways the suite checks it: with a result file (pre-filled
+// with stale bytes), without one, and under the tracer.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expectation.h"
+#include "process.h"
+
+namespace qel {
+
+// Everything a run of a program needs besides the program's expectation.
+struct RunSettings {
+    std::filesystem::path program_dir;
+    std::optional<std::filesystem::path> tracer_library;  // none: traces are not checked
+    std::chrono::nanoseconds timeout = ProcessSpec{}.timeout;
+    std::size_t capture_limit = default_capture_limit;  // of each of stdout and stderr, per run
+    std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind
+    // Set or unset in every run's environment: the runtime's library path, chiefly.
+    std::map<std::string, std::optional<std::string>> environment;
+};
+
+struct Run {
+    bool made = false;  // false: skipped
+    ProcessResult process;
+    std::optional<std::string> record;     // the result file's bytes; none: no file
+    std::vector<std::string> stray_files;  // files the run made in its working directory
+    std::optional<std::string> trace;      // the traced run's trace; none: no trace file
+};
+
+struct ProgramRuns {
+    Run with_file;
+    Run without_file;
+    Run traced;
+    std::string skipped;  // why the later runs were not made; empty: they were
+};
+
+// Written into the result file before a run: a harness that does not truncate it shows.
+inline constexpr char stale_record[] = "stale result record\n";
+
+ProgramRuns run_program(const Expectation &expected, const RunSettings &settings,
+                        const std::filesystem::path &scratch);
+
+}  // namespace qel

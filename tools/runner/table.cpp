@@ -1,0 +1,87 @@
+#include "table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qel {
+
+namespace {
+
+// What the line says after the name.
+std::string summary_of(const ProgramResult &result) {
+    const auto &differences = result.differences;
+    if (result.verdict == Verdict::pass || result.verdict == Verdict::xpass) {
+        std::string briefs = reference_briefs(differences);
+        std::string seen =
+            result.verdict == Verdict::xpass ? "passed, though listed as expected to fail; " : "";
+        if (briefs.empty()) return seen + result.seen;
+        return seen + "conforms; reference differs: " + briefs;
+    }
+    const Difference &root = differences.front();
+    std::string text = root.stopped ? root.brief : "differs in " + kinds_of(differences);
+    if (root.stopped && differences.size() > 1) {
+        text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
+    }
+    if (!result.skipped.empty()) text += "; later runs skipped";
+    return text;
+}
+
+std::string first_line(const std::string &text) {
+    std::string line = text.substr(0, text.find('\n'));
+    auto start = line.find_first_not_of(' ');
+    return start == std::string::npos ? "" : line.substr(start);
+}
+
+std::string details_of_one(const ProgramResult &result, const TableStyle &style) {
+    std::string text = "\n--- " + result.name + " (" + result.seen + ")\n";
+    bool first = true;
+    for (const auto &difference : result.differences) {
+        if (first || style.verbose) {
+            text += "  " + difference.what + " differs:\n" + difference.detail;
+        } else {
+            text += "  also " + difference.what + ": " + first_line(difference.detail) + "\n";
+        }
+        first = false;
+    }
+    if (!result.skipped.empty())
+        text += "  skipped: the runs without QEL_RESULT_FILE and traced, as " + result.skipped + "\n";
+    if (!result.kept.empty()) text += "  kept: " + result.kept.front().parent_path().string() + "/\n";
+    return text;
+}
+
+}  // namespace
+
+std::string program_line(const ProgramResult &result, const TableStyle &style) {
+    std::string name = result.name;
+    name.resize(std::max(style.name_width, name.size()), ' ');
+    std::string line = std::string(verdict_name(result.verdict)) + " " + name + "  " + summary_of(result);
+    if (style.verbose) {
+        char time[32];
+        std::snprintf(time, sizeof time, " (%.2f s)", result.seconds);
+        line += time;
+    }
+    return line + "\n";
+}
+
+std::string details_of(const std::vector<ProgramResult> &results, const TableStyle &style) {
+    std::string text;
+    for (const auto &result : results) {
+        if (result.verdict == Verdict::fail || result.verdict == Verdict::xfail)
+            text += details_of_one(result, style);
+    }
+    return text;
+}
+
+std::string counts_of(const std::vector<ProgramResult> &results) {
+    auto count = [&](Verdict verdict) {
+        return std::count_if(results.begin(), results.end(),
+                             [&](const ProgramResult &r) { return r.verdict == verdict; });
+    };
+    std::string text =
+        std::to_string(count(Verdict::pass)) + " passed, " + std::to_string(count(Verdict::fail)) + " failed";
+    if (auto xfail = count(Verdict::xfail)) text += ", " + std::to_string(xfail) + " expected to fail";
+    if (auto xpass = count(Verdict::xpass)) text += ", " + std::to_string(xpass) + " passed unexpectedly";
+    return text + "\n";
+}
+
+}  // namespace qel

@@ -1,0 +1,210 @@
+#include "runtime_selection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "elf_file.h"
+#include "process.h"
+
+namespace qel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joined(const std::vector<std::string> &words, const char *last_separator = " and ") {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? last_separator : ", ") + words[i];
+    return text;
+}
+
+bool is_runtime_library(const std::string &soname) {
+    const auto &all = runtime_sonames();
+    return std::find(all.begin(), all.end(), soname) != all.end();
+}
+
+// Each operation that a consumer (a program, or one of our libraries kept beside the
+// user's) takes from one of our libraries, with the consumers that call it.
+using Calls = std::map<std::string, std::set<std::string>>;
+
+Calls calls_into(const ElfFile &ours, const std::vector<std::pair<std::string, ElfFile>> &consumers) {
+    Calls calls;
+    for (const auto &[consumer, elf] : consumers) {
+        for (const auto &symbol : elf.undefined) {
+            if (ours.defined.count(symbol)) calls[symbol].insert(consumer);
+        }
+    }
+    return calls;
+}
+
+void check_user_library(const fs::path &file, const std::string &soname, const Calls &calls) {
+    ElfFile elf;
+    try {
+        elf = read_elf(file);
+    } catch (const std::runtime_error &error) {
+        throw RuntimeError(std::string("--runtime: ") + error.what());
+    }
+    if (!elf.shared_object) throw RuntimeError("--runtime: " + file.string() + " is not a shared library");
+    if (elf.soname != soname) {
+        throw RuntimeError("--runtime: " + file.string() + " has the SONAME " +
+                           (elf.soname.empty() ? std::string("(none)") : elf.soname) +
+                           ", the programs need " + soname);
+    }
+    std::vector<std::string> missing;
+    std::set<std::string> callers;
+    for (const auto &[symbol, consumers] : calls) {
+        if (elf.defined.count(symbol)) continue;
+        missing.push_back(symbol);
+        callers.insert(consumers.begin(), consumers.end());
+    }
+    if (!missing.empty()) {
+        throw RuntimeError("--runtime: " + file.string() + " does not define " + joined(missing) +
+                           " (called by " + joined({callers.begin(), callers.end()}) + ")");
+    }
+}
+
+std::map<std::string, std::optional<std::string>> run_environment(const RuntimeSelection &selection,
+                                                                  std::vector<std::string> &dropped) {
+    std::map<std::string, std::optional<std::string>> environment;
+    for (const char *variable : {"LD_LIBRARY_PATH", "LD_PRELOAD"}) {
+        const char *value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') dropped.push_back(variable);
+        environment[variable] = std::nullopt;
+    }
+    if (selection.user_dir) environment["LD_LIBRARY_PATH"] = selection.user_dir->string();
+    return environment;
+}
+
+// "libtty.so.1 => /some/dir/libtty.so.1 (0x...)", "libtty.so.1 => not found",
+// "undefined symbol: char_chr	(/path/program)"
+struct Loaded {
+    std::map<std::string, std::string> paths;
+    std::vector<std::string> undefined;
+};
+
+Loaded parse_list(const std::string &listing) {
+    Loaded loaded;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        for (auto at = line.find("undefined symbol: "); at != std::string::npos;
+             at = line.find("undefined symbol: ", at + 1)) {
+            std::string rest = line.substr(at + 18);
+            loaded.undefined.push_back(rest.substr(0, rest.find_first_of("\t (")));
+        }
+        auto arrow = line.find(" => ");
+        if (arrow == std::string::npos) continue;
+        std::string soname =
+            line.substr(line.find_first_not_of("\t "), arrow - line.find_first_not_of("\t "));
+        std::string path = line.substr(arrow + 4);
+        loaded.paths[soname] = path.substr(0, path.rfind(" (0x"));
+    }
+    return loaded;
+}
+
+bool same_directory(const fs::path &file, const fs::path &directory) {
+    std::error_code error;
+    fs::path a = fs::canonical(fs::absolute(file).parent_path(), error);
+    if (error) return false;
+    fs::path b = fs::canonical(directory, error);
+    return !error && a == b;
+}
+
+}  // namespace
+
+const std::vector<std::string> &runtime_sonames() {
+    static const std::vector<std::string> sonames{"libqelrt.so.1", "libtty.so.1", "libtext.so.1"};
+    return sonames;
+}
+
+std::string RuntimeSelection::description() const {
+    std::vector<std::string> users, ours;
+    for (const auto &library : libraries) (library.from_user ? users : ours).push_back(library.name);
+    std::vector<std::string> parts;
+    if (!users.empty()) parts.push_back(joined(users) + " from " + user_dir->string());
+    if (!ours.empty()) parts.push_back(joined(ours) + " ours");
+    std::string text = "runtime: " + joined(parts, ", ");
+    if (!dropped.empty()) text += " (" + joined(dropped) + " of the environment not passed on)";
+    return text;
+}
+
+RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const fs::path &our_dir,
+                                const std::vector<fs::path> &programs) {
+    RuntimeSelection selection;
+    selection.user_dir = user_dir;
+    if (user_dir && !fs::is_directory(*user_dir))
+        throw RuntimeError("--runtime: no directory " + user_dir->string());
+    std::vector<std::pair<std::string, ElfFile>> consumers;
+    for (const auto &program : programs)
+        consumers.emplace_back(program.filename().string(), read_elf(program));
+    for (const auto &soname : runtime_sonames()) {
+        LibraryChoice choice{soname, soname.substr(0, soname.find('.')), our_dir, false};
+        choice.from_user = user_dir && fs::exists(*user_dir / soname);
+        if (choice.from_user) choice.directory = *user_dir;
+        selection.libraries.push_back(choice);
+    }
+    // Ours kept beside the user's call into them too.
+    for (const auto &library : selection.libraries) {
+        if (!library.from_user)
+            consumers.emplace_back("our " + library.name, read_elf(our_dir / library.soname));
+    }
+    bool any = false;
+    for (const auto &library : selection.libraries) {
+        if (!library.from_user) continue;
+        any = true;
+        check_user_library(*user_dir / library.soname, library.soname,
+                           calls_into(read_elf(our_dir / library.soname), consumers));
+    }
+    if (user_dir && !any) {
+        throw RuntimeError("--runtime: " + user_dir->string() + " holds none of " +
+                           joined(runtime_sonames(), " or "));
+    }
+    selection.environment = run_environment(selection, selection.dropped);
+    return selection;
+}
+
+void verify_loading(const RuntimeSelection &selection, const fs::path &program) {
+    ElfFile elf = read_elf(program);
+    if (elf.interpreter.empty()) throw RuntimeError(program.string() + " has no dynamic linker");
+    ProcessSpec launch;
+    launch.program = elf.interpreter;
+    launch.arguments = {fs::absolute(program).string()};
+    launch.environment = selection.environment;
+    launch.environment["LD_TRACE_LOADED_OBJECTS"] = "1";
+    launch.environment["LD_BIND_NOW"] = "1";
+    launch.environment["LD_WARN"] = "1";
+    launch.timeout = std::chrono::seconds(10);
+    ProcessResult listing = run_process(launch);
+    Loaded loaded = parse_list(listing.out + "\n" + listing.err);
+    std::string name = program.filename().string();
+    for (const auto &library : selection.libraries) {
+        if (std::find(elf.needed.begin(), elf.needed.end(), library.soname) == elf.needed.end()) continue;
+        auto found = loaded.paths.find(library.soname);
+        if (found == loaded.paths.end() || found->second == "not found") {
+            throw RuntimeError(name + ": the dynamic linker finds no " + library.soname);
+        }
+        if (!same_directory(found->second, library.directory)) {
+            throw RuntimeError(name + " would load " + library.soname + " from " +
+                               fs::path(found->second).lexically_normal().string() + ", not from " +
+                               library.directory.lexically_normal().string());
+        }
+    }
+    if (!loaded.undefined.empty()) {
+        throw RuntimeError(name + ": the dynamic linker leaves undefined " + joined(loaded.undefined));
+    }
+    if (!listing.exited || listing.exit_status != 0) {
+        throw RuntimeError(name + ": the dynamic linker cannot load it (" + listing.how_it_ended() + ")");
+    }
+}
+
+std::vector<std::string> runtime_libraries_of(const fs::path &program) {
+    std::vector<std::string> libraries;
+    for (const auto &needed : read_elf(program).needed) {
+        if (is_runtime_library(needed)) libraries.push_back(needed);
+    }
+    return libraries;
+}
+
+}  // namespace qel

@@ -1,0 +1,58 @@
+// Which runtime the programs run against: for each of libqelrt.so.1, libtty.so.1 and
+// libtext.so.1, the one in a user's directory or ours.  Each library taken from the
+// directory is checked before anything runs (an ELF shared object, the SONAME the
+// programs need, every operation they call), the environment of a run is built so
+// that nothing of the user's shell changes what is loaded, and each program is asked
+// of the dynamic linker where it really loads every library from.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+// A runtime that cannot serve: one line, naming the library and what is wrong.
+struct RuntimeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct LibraryChoice {
+    std::string soname;               // "libtty.so.1"
+    std::string name;                 // "libtty"
+    std::filesystem::path directory;  // where it must be loaded from
+    bool from_user = false;
+};
+
+struct RuntimeSelection {
+    std::optional<std::filesystem::path> user_dir;
+    std::vector<LibraryChoice> libraries;  // libqelrt, libtty, libtext, in that order
+    // To set (or, without a value, unset) in every run: LD_LIBRARY_PATH, LD_PRELOAD.
+    std::map<std::string, std::optional<std::string>> environment;
+    std::vector<std::string> dropped;  // variables of the tool's own environment not passed on
+
+    // "runtime: libqelrt from DIR, libtty and libtext ours"
+    std::string description() const;
+};
+
+// The three libraries the programs may need, by SONAME.
+const std::vector<std::string> &runtime_sonames();
+
+// Throws RuntimeError when a library in user_dir cannot serve the programs (or the
+// directory holds none of the three), std::runtime_error when a file cannot be read.
+RuntimeSelection select_runtime(const std::optional<std::filesystem::path> &user_dir,
+                                const std::filesystem::path &our_dir,
+                                const std::vector<std::filesystem::path> &programs);
+
+// Throws RuntimeError when the dynamic linker, in the selection's environment, would
+// load a runtime library of the program from anywhere else than the selection says,
+// could not find one, or would leave an operation undefined.
+void verify_loading(const RuntimeSelection &selection, const std::filesystem::path &program);
+
+// The runtime libraries a program names, in its order: "libqelrt.so.1 libtty.so.1".
+std::vector<std::string> runtime_libraries_of(const std::filesystem::path &program);
+
+}  // namespace qel
