@@ -1,5 +1,6 @@
 // qelprobe: the classes its rules give, a weak text library found out in each way it
-// fails, our runtime clean on the same calls, and the runs it refuses.
+// fails, our runtime clean on the same calls, and the runs it refuses (a runtime that
+// cannot serve among them).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -170,7 +171,11 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
     };
     const Case cases[] = {
         {{"no-such-case"}, "qelprobe: no case is named no-such-case"},
-        {{"--runtime", (scratch.path() / "absent").string()}, "qelprobe: no directory "},
+        {{"--runtime", (scratch.path() / "absent").string()}, "qelprobe: --runtime: no directory "},
+        {{"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-missing-operation"},
+         "libtext.so.1 does not define char_chr (called by qelprobe-call)"},
+        {{"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-wrong-soname"},
+         "libtty.so.1 has the SONAME libtty.so.2"},
         {{"--junit", (scratch.path() / "absent" / "x.xml").string()}, "No such file or directory"},
         {{"-j", "0"}, "is not a number of jobs"},
         {{"--timeout", "0.0004"}, "is not a number of seconds from 0.001"},

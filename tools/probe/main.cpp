@@ -13,7 +13,7 @@
 #include "probe_options.h"
 #include "probe_run.h"
 #include "report.h"
-#include "search_path.h"
+#include "runtime_selection.h"
 
 namespace {
 
@@ -73,15 +73,12 @@ int probe(const qel::ProbeOptions &options) {
         list(cases);
         return all_clean_status;
     }
+    qel::RuntimeSelection runtime =
+        qel::select_runtime(options.runtime_dir, qel::default_library_dir(), {call_program});
+    qel::verify_loading(runtime, call_program);
     std::FILE *junit = options.junit_file ? open_junit(*options.junit_file) : nullptr;
-
-    qel::ProbeSetup setup{call_program, {}, options.timeout, options.jobs};
-    if (options.runtime_dir)
-        setup.environment["LD_LIBRARY_PATH"] =
-            qel::search_path_with_first(options.runtime_dir->string(), std::getenv("LD_LIBRARY_PATH"));
-    std::printf(
-        "qelprobe: %zu cases against %s\n\n", cases.size(),
-        options.runtime_dir ? ("the runtime in " + options.runtime_dir->string()).c_str() : "our runtime");
+    qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
+    std::printf("%s\nqelprobe: %zu cases\n\n", runtime.description().c_str(), cases.size());
     std::vector<qel::ProbeResult> results = qel::run_cases(cases, setup);
     std::printf("%s\n%s\n%s", qel::case_lines(cases, results).c_str(),
                 qel::summary_table(cases, results).c_str(), qel::totals_line(results).c_str());
@@ -108,6 +105,8 @@ int main(int argc, char **argv) {
     } catch (const qel::ProbeUsageError &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
         qel::print_probe_usage(stderr);
+    } catch (const qel::RuntimeError &error) {
+        std::fprintf(stderr, "qelprobe: %s\n", error.what());
     } catch (const qel::Interrupted &interrupted) {
         std::fprintf(stderr, "qelprobe: interrupted\n");
         return interrupted.exit_status();

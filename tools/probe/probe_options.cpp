@@ -15,7 +15,8 @@ void print_probe_usage(std::FILE *stream) {
         "the run ended with status 0), crashed (a signal other than SIGABRT), hung (past the\n"
         "time limit), lost output (what was printed before, or any message, is missing).\n"
         "CASE: a case's name or a shell pattern ('qel_array_sub.*'); none: every case.\n"
-        "  --runtime DIR     probe the libraries in DIR (put first on LD_LIBRARY_PATH)\n"
+        "  --runtime DIR     probe the libraries DIR holds, ours for the others; each is\n"
+        "                    checked first (SONAME, every operation), as qelsuite does\n"
         "  --junit FILE      also write the results as JUnit XML to FILE\n"
         "  -j N              run N cases at a time (default: the number of CPUs)\n"
         "  --timeout SECONDS a case's time limit, at least 0.001 (default 5)\n"
@@ -72,8 +73,6 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
             options.patterns.push_back(argument);
         }
     }
-    if (options.runtime_dir && !std::filesystem::is_directory(*options.runtime_dir))
-        throw ProbeUsageError("no directory " + options.runtime_dir->string());
     return options;
 }
 

@@ -11,7 +11,6 @@
 
 #include "layout.h"
 #include "report_channel.h"
-#include "search_path.h"
 #include "traced_run.h"
 
 namespace {
@@ -47,8 +46,11 @@ std::string program_path(const std::string &name) {
     return std::filesystem::exists(suite_program) ? suite_program.string() : name;
 }
 
+// Puts value first on a colon-separated search path.
 void prepend(const char *variable, const std::string &value) {
-    setenv(variable, qel::search_path_with_first(value, std::getenv(variable)).c_str(), 1);
+    const char *old = std::getenv(variable);
+    std::string combined = old != nullptr && *old != '\0' ? value + ":" + old : value;
+    setenv(variable, combined.c_str(), 1);
 }
 
 // The options, applied to this process's environment; returns the index of PROGRAM.
