@@ -2,32 +2,9 @@
 
 #include <algorithm>
 
+#include "xml_text.h"
+
 namespace qel {
-
-namespace {
-
-std::string xml_escaped(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default:
-                // XML 1.0 has no way to write other control bytes.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
-                    out += '?';
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results) {
     auto findings = std::count_if(results.begin(), results.end(),
@@ -38,17 +15,17 @@ std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<P
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const ProbeCase &probe = cases[i];
         const ProbeResult &result = results[i];
-        xml += "    <testcase classname=\"qelprobe." + xml_escaped(probe.operation) + "\" name=\"" +
-               xml_escaped(probe.name) + "\"";
+        xml += "    <testcase classname=\"qelprobe." + xml_text(probe.operation) + "\" name=\"" +
+               xml_text(probe.name) + "\"";
         if (result.verdict == Verdict::clean) {
             xml += "/>\n";
             continue;
         }
         std::string verdict = verdict_name(result.verdict);
-        xml += ">\n      <failure type=\"" + xml_escaped(verdict) + "\" message=\"" +
-               xml_escaped(verdict + ": " + result.what_happened) + "\">" +
-               xml_escaped(probe.operation + "(" + probe.arguments + "), " + probe.meaning + ": " +
-                           result.what_happened) +
+        xml += ">\n      <failure type=\"" + xml_text(verdict) + "\" message=\"" +
+               xml_text(verdict + ": " + result.what_happened) + "\">" +
+               xml_text(probe.operation + "(" + probe.arguments + "), " + probe.meaning + ": " +
+                        result.what_happened) +
                "</failure>\n    </testcase>\n";
     }
     return xml + "  </testsuite>\n</testsuites>\n";
