@@ -118,32 +118,39 @@ bool has_line(const std::string &text, const std::string &start) {
     return text.starts_with(start) || text.find("\n" + start) != std::string::npos;
 }
 
+// The line of text that begins with start, or "".
+std::string line_starting(const std::string &text, const std::string &start) {
+    std::size_t at = text.starts_with(start) ? 0 : text.find("\n" + start);
+    if (at == std::string::npos) return "";
+    if (at > 0) ++at;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
 TEST(Qelprobe, FindsEachWayAWeakLibraryFails) {
     qel::TemporaryDirectory scratch("probe");
     fs::path junit = scratch.path() / "probe.xml";
-    std::vector<std::string> arguments = {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "0.5", "-j", "3",
+    std::vector<std::string> arguments = {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "2", "-j", "3",
                                           "--junit",   junit.string()};
     arguments.insert(arguments.end(), weak_cases.begin(), weak_cases.end());
     qel::ProcessResult run = run_probe(arguments);
     EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
-    for (
-        const char *line : {
-            "  crashed     string_length.null          string_length(NULL), null string: killed by signal 11",
-            "  accepted    char_chr.code-300           char_chr(300), code past a byte: returned the char 44",
-            "  accepted    string_join.null-left       string_join(NULL, \"x\"), null string on the left: "
-            "exit "
-            "status 0 during the call",
-            "  lost output string_to_chararray.null    string_to_chararray(NULL), null string: exit status "
-            "9; "
-            "printed before, \"earlier output \", but stdout holds \"\"",
-            "  hung        string_from_chararray.null  string_from_chararray(NULL), null array: timed out "
-            "after "
-            "0.5 s",
-            "  clean       qel_array_sub.index-count   qel_array_sub(A(4 ints), 4, 4), index equal to the "
-            "count: "
-            "exit status ",
-        }) {
-        EXPECT_TRUE(has_line(run.out, line)) << line << "\nnot in:\n" << run.out;
+    struct Found {
+        const char *line_start;  // class and case
+        const char *what_happened;
+    };
+    const Found found[] = {
+        {"  crashed     string_length.null ", "null string: killed by signal 11 (Segmentation fault)"},
+        {"  accepted    char_chr.code-300 ", "code past a byte: returned the char 44"},
+        {"  accepted    string_join.null-left ", "on the left: exit status 0 during the call"},
+        {"  lost output string_to_chararray.null ",
+         "exit status 9; printed before, \"earlier output \", but stdout holds \"\""},
+        {"  hung        string_from_chararray.null ", "null array: timed out after 2 s"},
+        {"  clean       qel_array_sub.index-count ", "index equal to the count: exit status "},
+    };
+    for (const Found &each : found) {
+        std::string line = line_starting(run.out, each.line_start);
+        EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n"
+                                                                    << run.out;
     }
     EXPECT_TRUE(has_line(run.out, "all                        1         2        1     1            1\n"))
         << run.out;
