@@ -100,8 +100,11 @@ TEST(ProbeClassification, TheRightAnswerIsClean) {
     EXPECT_EQ(classify(remainder, exited(0, "earlier ", ""), "returned 1").verdict, qel::Verdict::accepted);
 }
 
+// A sanitized build's fault handler would turn the weak library's crash into a report.
 qel::ProcessResult run_probe(std::vector<std::string> arguments) {
     qel::ProcessSpec launch;
+    const char *options = std::getenv("ASAN_OPTIONS");
+    launch.environment["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":handle_segv=0";
     launch.program = QEL_PROBE;
     launch.arguments = std::move(arguments);
     launch.timeout = std::chrono::seconds(60);

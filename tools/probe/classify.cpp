@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <optional>
+
 #include "escape.h"
 
 namespace qel {
@@ -18,6 +20,17 @@ std::string first_line(const std::string &text) {
 
 bool ended_normally(const ProcessResult &run) { return run.exited && run.exit_status == 0; }
 
+// In a sanitized build, a memory error or undefined behaviour ends the run with a report
+// and an exit status, not a signal: "SUMMARY: AddressSanitizer: SEGV on unknown address ...".
+std::optional<std::string> sanitizer_summary(const std::string &err) {
+    for (std::size_t at = err.find("SUMMARY: "); at != std::string::npos;
+         at = err.find("SUMMARY: ", at + 1)) {
+        std::string line = first_line(err.substr(at));
+        if ((at == 0 || err[at - 1] == '\n') && line.find("Sanitizer") != std::string::npos) return line;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ProbeResult classify(const ProbeCase &probe, const ProcessResult &run,
@@ -31,6 +44,7 @@ ProbeResult classify(const ProbeCase &probe, const ProcessResult &run,
         return {Verdict::accepted, *returned + after};
     }
     if (!run.exited && run.signal != SIGABRT) return {Verdict::crashed, run.how_it_ended()};
+    if (auto summary = sanitizer_summary(run.err)) return {Verdict::crashed, *summary};
     if (ended_normally(run)) return {Verdict::accepted, "exit status 0 during the call"};
     if (!run.out.starts_with(probe.before))
         return {Verdict::lost_output, run.how_it_ended() + "; printed before, " + visible(probe.before) +
