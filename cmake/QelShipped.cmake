@@ -41,7 +41,10 @@ function(qel_add_runtime_library target)
     INSTALL_RPATH "$ORIGIN"
     BUILD_WITH_INSTALL_RPATH ON
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+    VISIBILITY_INLINES_HIDDEN ON
+    # The checks live in files of their own; link-time optimisation inlines them into
+    # the operations, where their common case costs a few instructions.
+    INTERPROCEDURAL_OPTIMIZATION ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
   # No start files: the libraries have no constructors, and so carry none of the weak
   # symbols the loader would look up for them at every start (a static object with a

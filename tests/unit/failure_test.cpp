@@ -188,13 +188,6 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          },
          "runtime error: qel_string_tocstr: ADDRESS is neither a string literal nor in the runtime's live "
          "storage"},
-        {"stored bytes without a NUL",
-         [] {
-             auto *bytes = static_cast<char *>(qel_alloc(4));
-             std::memset(bytes, 'x', 4);
-             qel_string_tocstr(bytes);
-         },
-         "runtime error: qel_string_tocstr: the string at ADDRESS has no NUL before the end of its storage"},
         {"division by zero", [] { qel_idiv(7, 0); },
          "runtime error: qel_idiv: integer divide by zero (7 by 0)"},
         {"remainder by zero", [] { qel_imod(-7, 0); },

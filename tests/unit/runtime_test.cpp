@@ -102,6 +102,25 @@ TEST_F(Runtime, TocstrHandsBackLiteralsAndStoredStrings) {
     EXPECT_EQ(qel_string_tocstr(exact), exact);
 }
 
+// Bytes stored up to a block's very end still end there: the runtime keeps a zero byte
+// after every block that no block owns.
+TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
+    ChildOutcome outcome = run_in_child([] {
+        qel_runtime_init();
+        for (std::size_t size : {1, 15, 16, 17, 20000}) {
+            auto *bytes = static_cast<char *>(qel_alloc(size));
+            std::memset(bytes, 'x', size);
+            qel_alloc(16);  // a neighbour, filled too
+            std::memset(qel_deref(qel_alloc(16)), 'y', 16);
+            print(bytes);
+            println("");
+        }
+    });
+    EXPECT_EQ(outcome.out, "x\n" + std::string(15, 'x') + "\n" + std::string(16, 'x') + "\n" +
+                               std::string(17, 'x') + "\n" + std::string(20000, 'x') + "\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
 TEST(Lifecycle, CleanupReleasesAndCanBeRepeatedAndTheRuntimeRestarts) {
     qel_runtime_init();
     qel_alloc(16);

@@ -31,14 +31,17 @@ using namespace std::chrono_literals;
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// The interruption signals blocked in this thread while it forks, so that the handler
-// cannot run before the child's group is registered, nor in the child before exec.
+// Every signal blocked in this thread while it forks, so that no handler of the tool
+// runs here before the child's group is registered, nor in the child before exec.
 class SignalsBlocked {
   public:
-    SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &interruption::caught_signals(), &before_); }
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
     ~SignalsBlocked() { restore(); }
     void restore() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    const sigset_t &before() const { return before_; }
 
   private:
     sigset_t before_;
@@ -74,12 +77,22 @@ struct ChildStreams {
     int in, out, err, report;
 };
 
+// The program starts with every signal at its default action and none blocked,
+// whatever the tool ignores, catches or blocks (a shell starts a background job with
+// SIGINT ignored, for one).  Async-signal-safe.
+void reset_signals() {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp,
-                              const sigset_t &mask) {
+[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp) {
     setpgid(0, 0);
-    interruption::restore_default_actions();
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    reset_signals();
     if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0 ||
         (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
         int error = errno;
@@ -135,7 +148,6 @@ void describe_status(ProcessResult &result, int status, Ending ending) {
 ProcessResult run_process(const ProcessSpec &launch) {
     if (launch.timeout <= 0ns) throw std::invalid_argument("the time limit of a run must be positive");
     throw_if_interrupted();
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::string> argv_strings{launch.program};
     argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env_strings = environment_for(launch);
@@ -152,12 +164,13 @@ ProcessResult run_process(const ProcessSpec &launch) {
     auto [report_read, report_write] = make_pipe();
 
     SignalsBlocked blocked;
+    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
         ChildStreams streams{in.get(), launch.discard_stdout ? discarded.get() : out.write_fd(),
                              err.write_fd(), report_write.get()};
-        start_child(launch, streams, argv.data(), envp.data(), blocked.before());
+        start_child(launch, streams, argv.data(), envp.data());
     }
     ProcessGroup group(pid);
     blocked.restore();
