@@ -118,7 +118,7 @@ TEST(Judge, FailingProgramAtBothLevels) {
              runs_of(exited(71, "before\n", "failed assertion: m\n", status_byte),
                      ours_trace + "print(\"x\")\n"),
              false, "", "trace"},
-            {"a hang", runs_of(hung, ours_trace), false, "message", "timed out after 10 s, stderr"},
+            {"a hang", runs_of(hung, ours_trace), false, "message", "time, stderr"},
         });
 }
 

@@ -38,7 +38,7 @@ std::string details_of(const ProgramResult &result) {
 
 // The element inside the test case; empty for a pass.
 std::string inner_element(const ProgramResult &result) {
-    std::string message = "differs in " + kinds_of(result.differences);
+    std::string message = failure_summary(result);
     switch (result.verdict) {
         case Verdict::pass: return "";
         case Verdict::fail:
