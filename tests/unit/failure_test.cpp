@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -251,10 +252,22 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
 }
 
 // Memory is limited in the child alone; the address sanitizer cannot run under such a limit.
+// Whether a limit on the address space holds: qemu-user accepts one and ignores it.
+bool address_space_limit_holds() {
+    ChildOutcome outcome = run_in_child([] {
+        rlimit limit{50 << 20, 50 << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        void *volatile block = std::malloc(60 << 20);
+        std::_Exit(block == nullptr ? 0 : 1);
+    });
+    return outcome.exited && outcome.status == 0;
+}
+
 TEST(Failures, ReadlineReportsALineTooLongForMemoryAsOutOfMemory) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
+    if (!address_space_limit_holds()) GTEST_SKIP() << "a limit on the address space does not hold here";
     expect_failure({"40 MiB line under a 50 MiB limit",
                     [] {
                         rlimit limit{50 << 20, 50 << 20};
