@@ -167,10 +167,12 @@ TEST(Qelprobe, FindsEachWayAWeakLibraryFails) {
         << xml;
 }
 
-TEST(Qelprobe, OurRuntimeTakesTheSameCallsCleanly) {
-    qel::ProcessResult run = run_probe(weak_cases);
+TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
+    qel::ProcessResult run = run_probe({});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.out;
-    EXPECT_TRUE(has_line(run.out, "6 clean, 0 accepted, 0 crashed, 0 hung, 0 lost output\n")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("runtime: libqelrt, libtty and libtext ours\n")) << run.out;
+    EXPECT_NE(run.out.find(" clean, 0 accepted, 0 crashed, 0 hung, 0 lost output\n"), std::string::npos)
+        << run.out;
 }
 
 TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {

@@ -78,7 +78,8 @@ int probe(const qel::ProbeOptions &options) {
     qel::verify_loading(runtime, call_program);
     std::FILE *junit = options.junit_file ? open_junit(*options.junit_file) : nullptr;
     qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
-    std::printf("%s\nqelprobe: %zu cases\n\n", runtime.description().c_str(), cases.size());
+    std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
+                cases.size() == 1 ? "" : "s");
     std::vector<qel::ProbeResult> results = qel::run_cases(cases, setup);
     std::printf("%s\n%s\n%s", qel::case_lines(cases, results).c_str(),
                 qel::summary_table(cases, results).c_str(), qel::totals_line(results).c_str());
