@@ -137,6 +137,8 @@ TEST_F(Runtime, StringLengthAndJoin) {
     EXPECT_EQ(string_length("HEllo There!?"), 13);
     EXPECT_STREQ(string_join("abc", "!\n"), "abc!\n");
     EXPECT_STREQ(string_join("", ""), "");
+    EXPECT_STREQ(string_join("abc", ""), "abc");
+    EXPECT_STREQ(string_join("", "abc"), "abc");
     const char *left = "Hello, ";
     qel_string joined = string_join(left, "abc");
     EXPECT_STREQ(joined, "Hello, abc");
@@ -175,14 +177,17 @@ TEST(Console, WritesExactlyTheTextInCallOrder) {
     ChildOutcome outcome = run_in_child([] {
         qel_runtime_init();
         print("potato chip");
+        print("");
         printint(1);
         printint(INT32_MIN);
+        printint(0);
+        printint(INT32_MAX);
         println("");
         println("Testing bit shifting");
         print("   ");
         std::printf("%d\n", 0);
     });
-    EXPECT_EQ(outcome.out, "potato chip1-2147483648\nTesting bit shifting\n   0\n");
+    EXPECT_EQ(outcome.out, "potato chip1-214748364802147483647\nTesting bit shifting\n   0\n");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
 }
