@@ -4,8 +4,8 @@
 #include "qelcmain.h"
 
 #include <fcntl.h>
+#include <poll.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,11 +70,13 @@ void really_fclose(FILE *stream, const char *error) {
     }
 }
 
-// A closed standard stream is given a descriptor that fails every write, so that no file
-// opened later can take its place and receive what was meant for it.
+// A closed standard stream is given a descriptor that fails every write, so that the
+// result file cannot take its place and receive what was meant for it.
 void hold_standard_streams() {
+    pollfd streams[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    poll(streams, 3, 0);  // one call tells which are closed: POLLNVAL
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+        if ((streams[fd].revents & POLLNVAL) != 0) {
             if (open("/dev/null", O_RDONLY) != fd) {
                 std::perror("Couldn't open /dev/null");
                 std::exit(1);
@@ -83,12 +85,15 @@ void hold_standard_streams() {
     }
 }
 
-void print_result_line(int32_t x) { std::printf("%d\n", x); }
-
-// What the program and the result line wrote must have reached standard output before
-// the run counts as a success.
-void really_flush_stdout() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+// Prints the result line, then delivers it and all the program's output: a failure to
+// write standard output, now or at an earlier implicit flush, means the output is lost,
+// and the run fails.  All streams are flushed, not stdout by name: naming stdout would
+// cost every program a symbol lookup at start-up.  Of the streams, only a result file
+// besides stdout can hold bytes, and its own failure shows when it is closed.
+void print_and_deliver_result_line(int32_t x, FILE *result_file) {
+    bool printed = std::printf("%d\n", x) >= 0;
+    bool flushed = std::fflush(nullptr) == 0 || (result_file != nullptr && std::ferror(result_file));
+    if (!printed || !flushed) {
         std::perror("Couldn't write to standard output");
         std::exit(1);
     }
@@ -97,11 +102,11 @@ void really_flush_stdout() {
 void run_with_result_file(const char *filename) {
     static const unsigned char status_byte = 0;
     static const char write_error[] = "Couldn't write to $QEL_RESULT_FILE";
+    hold_standard_streams();
     FILE *f = really_fopen(filename, "w", "Couldn't open $QEL_RESULT_FILE");
     really_fwrite(&status_byte, 1, 1, f, write_error);
     int32_t x = _qel_main();
-    print_result_line(x);
-    really_flush_stdout();
+    print_and_deliver_result_line(x, f);
     really_fwrite(&x, 4, 1, f, write_error);
     really_fclose(f, "Couldn't close $QEL_RESULT_FILE");
 }
@@ -112,12 +117,10 @@ int main(int argc, char **argv) {
     qel_argc = argc;
     qel_argv = argv;
     check_twos_complement();
-    hold_standard_streams();
     const char *filename = std::getenv("QEL_RESULT_FILE");
     qel_runtime_init();
     if (filename == nullptr) {
-        print_result_line(_qel_main());
-        really_flush_stdout();
+        print_and_deliver_result_line(_qel_main(), nullptr);
     } else {
         run_with_result_file(filename);
     }

@@ -1,6 +1,8 @@
-// The read-only segments of every loaded object, read from the dynamic loader once, when
-// a string is first checked, and again when an address is not in any of them (an object
-// loaded later: that is the failing path anyway).
+// The read-only segments of loaded objects, learnt from the dynamic loader one object at
+// a time: the first time an address in an object is checked, all that object's
+// read-only segments are remembered (the program itself comes first, so a program's
+// literals cost one short walk).  A segment whose last byte is zero ends every string
+// that starts in it; only in others is a string's NUL looked for.
 #include "literals.h"
 
 #include <link.h>
@@ -11,44 +13,78 @@ namespace {
 
 struct Segment {
     std::uintptr_t begin, end;
+    bool ends_in_zero;
 };
 
-constexpr int most_segments = 128;  // beyond these a literal is rejected, never misread
+constexpr int most_segments = 16;  // when full, what was learnt is forgotten and learnt again
 Segment segments[most_segments];
 int segment_count = 0;
-bool scanned = false;
+const Segment *last_hit = nullptr;
 
-int add_read_only_segments(dl_phdr_info *info, std::size_t, void *) {
-    for (int i = 0; i < info->dlpi_phnum && segment_count < most_segments; ++i) {
-        const auto &header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) continue;
-        std::uintptr_t begin = info->dlpi_addr + header.p_vaddr;
-        segments[segment_count++] = {begin, begin + header.p_memsz};
-    }
-    return 0;
+bool holds(const Segment &segment, std::uintptr_t address) {
+    return address >= segment.begin && address < segment.end;
 }
 
-void scan() {
-    segment_count = 0;
-    dl_iterate_phdr(add_read_only_segments, nullptr);
-    scanned = true;
-}
-
-const char *end_of_segment_holding(std::uintptr_t address) {
+const Segment *known_segment_holding(std::uintptr_t address) {
+    if (last_hit != nullptr && holds(*last_hit, address)) return last_hit;
     for (int i = 0; i < segment_count; ++i) {
-        if (address >= segments[i].begin && address < segments[i].end) {
-            return reinterpret_cast<const char *>(segments[i].end);
-        }
+        if (holds(segments[i], address)) return last_hit = &segments[i];
     }
     return nullptr;
 }
 
+bool is_read_only_load(const ElfW(Phdr) & header) {
+    return header.p_type == PT_LOAD && (header.p_flags & PF_W) == 0;
+}
+
+bool object_holds(const dl_phdr_info &object, std::uintptr_t address) {
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const auto &header = object.dlpi_phdr[i];
+        std::uintptr_t begin = object.dlpi_addr + header.p_vaddr;
+        if (is_read_only_load(header) && address >= begin && address - begin < header.p_memsz) return true;
+    }
+    return false;
+}
+
+// Called for each loaded object until one holds the address: remembers its segments.
+int learn_object_holding(dl_phdr_info *object, std::size_t, void *address) {
+    if (!object_holds(*object, reinterpret_cast<std::uintptr_t>(address))) return 0;
+    if (segment_count + object->dlpi_phnum > most_segments) {
+        segment_count = 0;
+        last_hit = nullptr;
+    }
+    for (int i = 0; i < object->dlpi_phnum && segment_count < most_segments; ++i) {
+        const auto &header = object->dlpi_phdr[i];
+        if (!is_read_only_load(header) || header.p_memsz == 0) continue;
+        std::uintptr_t begin = object->dlpi_addr + header.p_vaddr;
+        std::uintptr_t end = begin + header.p_memsz;
+        bool ends_in_zero =
+            header.p_filesz < header.p_memsz || *reinterpret_cast<const char *>(end - 1) == '\0';
+        segments[segment_count++] = {begin, end, ends_in_zero};
+    }
+    return 1;
+}
+
+bool has_nul_before(const char *string, std::uintptr_t end) {
+    for (const char *at = string; reinterpret_cast<std::uintptr_t>(at) < end; ++at) {
+        if (*at == '\0') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-const char *qelrt_literal_segment_end(const char *address) {
-    auto at = reinterpret_cast<std::uintptr_t>(address);
-    if (!scanned) scan();
-    if (const char *end = end_of_segment_holding(at)) return end;
-    scan();
-    return end_of_segment_holding(at);
+ZeroEndedSegment qelrt_last_zero_ended_segment{};
+
+LiteralKind qelrt_literal_kind(const char *string, bool learn) {
+    auto address = reinterpret_cast<std::uintptr_t>(string);
+    const Segment *segment = known_segment_holding(address);
+    if (segment == nullptr && learn) {
+        dl_iterate_phdr(learn_object_holding, const_cast<char *>(string));
+        segment = known_segment_holding(address);
+    }
+    if (segment == nullptr) return LiteralKind::none;
+    if (segment->ends_in_zero) qelrt_last_zero_ended_segment = {segment->begin, segment->end};
+    if (segment->ends_in_zero || has_nul_before(string, segment->end)) return LiteralKind::terminated;
+    return LiteralKind::unterminated;
 }

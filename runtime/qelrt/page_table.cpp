@@ -12,12 +12,13 @@ struct Slot {
     Region *region;
 };
 
-constexpr std::size_t first_capacity = 256;
+constexpr std::size_t first_capacity = 32;  // the pages of two shared regions
 
 Slot first_slots[first_capacity];
 Slot *slots = first_slots;
 std::size_t capacity = first_capacity;  // a power of two
 std::size_t used = 0;
+bool first_table_stale = false;  // holds the pages of a run already released
 
 std::size_t home_of(std::uintptr_t page, std::size_t table_capacity) {
     std::uint64_t mixed = static_cast<std::uint64_t>(page) * 0x9e3779b97f4a7c15ull;
@@ -51,6 +52,10 @@ bool grow_for(std::size_t more) {
 }  // namespace
 
 bool qelrt_pages_insert(std::uintptr_t first_page, std::size_t pages, Region *region) {
+    if (first_table_stale) {
+        std::memset(first_slots, 0, sizeof first_slots);
+        first_table_stale = false;
+    }
     if (!grow_for(pages)) return false;
     for (std::size_t i = 0; i < pages; ++i) place(slots, capacity, first_page + i, region);
     used += pages;
@@ -58,16 +63,19 @@ bool qelrt_pages_insert(std::uintptr_t first_page, std::size_t pages, Region *re
 }
 
 Region *qelrt_pages_find(std::uintptr_t page) {
+    if (first_table_stale) return nullptr;
     for (std::size_t at = home_of(page, capacity);; at = (at + 1) & (capacity - 1)) {
         if (slots[at].page == page) return slots[at].region;
         if (slots[at].page == 0) return nullptr;
     }
 }
 
+// The first table is emptied when it is next used rather than now: a run's cleanup is
+// usually the last thing the process does.
 void qelrt_pages_clear() {
     if (slots != first_slots) std::free(slots);
-    std::memset(first_slots, 0, sizeof first_slots);
     slots = first_slots;
     capacity = first_capacity;
     used = 0;
+    first_table_stale = true;
 }

@@ -1,6 +1,7 @@
 // Which region of the runtime's storage holds a page: a hash table from page numbers to
 // regions, so that finding the storage an address lies in costs the same however many
-// blocks the run has made.
+// blocks the run has made.  A page here is the table's unit, larger than the machine's:
+// regions begin on such a boundary and own every page they cover.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 
 struct Region;
 
-constexpr std::size_t qelrt_page_size = 4096;
+constexpr std::size_t qelrt_page_size = 16 * 1024;
 
 // False when the table cannot grow (out of memory); nothing is changed then.
 bool qelrt_pages_insert(std::uintptr_t first_page, std::size_t pages, Region *region);

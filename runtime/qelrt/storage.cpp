@@ -1,20 +1,19 @@
-// Blocks live in regions obtained from the C library.  Small blocks share 64 KiB regions,
-// one after another, with a bitmap marking where each block's bytes begin; a larger block
-// has a region of its own.  Every page of a region is entered in the page table, so the
-// region of an address is one lookup away, and the block within it a short bitmap scan
-// that the size of a small block bounds.
+// Blocks live in zero-filled regions and are never reused.  Small blocks share 128 KiB
+// regions, one after another, with a bitmap marking where each block's bytes begin; a
+// larger block has a region of its own.  Every page of a region is entered in the page
+// table, so the region of an address is one lookup away, and the block within it a
+// short bitmap scan that the size of a small block bounds.
 #include "storage.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "page_table.h"
 
 namespace {
 
 constexpr std::size_t granule = 16;
-constexpr std::size_t shared_region_size = 64 * 1024;
-constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
+constexpr std::size_t shared_region_size = 128 * 1024;  // the C library maps this size afresh
+constexpr std::size_t small_block_limit = 16 * 1024;    // larger blocks get a region of their own
 constexpr std::size_t bitmap_words = shared_region_size / granule / 64;
 
 // Lies just before each block's bytes.
@@ -27,7 +26,8 @@ static_assert(sizeof(BlockHeader) == granule);
 }  // namespace
 
 struct Region {
-    unsigned char *base;
+    void *allocation;     // what calloc gave, to give back
+    unsigned char *base;  // the first page boundary in it
     std::size_t capacity;
     std::size_t used;
     Region *next;
@@ -37,26 +37,28 @@ struct Region {
 
 namespace {
 
-bool running = false;
 Region *regions = nullptr;
 Region *open_region = nullptr;  // the shared region that small blocks go into next
-Block last_found{};             // the block qelrt_find_block found last: loops ask for it again
-const void *last_array = nullptr;
 
 std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
+// Regions come from calloc with room to start on a page boundary.  A shared region is
+// large enough that the C library maps fresh pages for it, which come zero-filled and
+// are not touched until used; every region is given back at cleanup, so that a leak
+// checker sees a run that does not release them.
 Region *new_region(std::size_t capacity, bool shared) {
-    void *memory = nullptr;
-    if (posix_memalign(&memory, qelrt_page_size, capacity) != 0) return nullptr;
+    void *memory =
+        capacity <= SIZE_MAX - qelrt_page_size ? std::calloc(1, capacity + qelrt_page_size) : nullptr;
     auto *region = static_cast<Region *>(std::calloc(1, sizeof(Region)));
-    auto base = reinterpret_cast<std::uintptr_t>(memory);
-    if (region == nullptr ||
-        !qelrt_pages_insert(base / qelrt_page_size, capacity / qelrt_page_size, region)) {
+    auto first_page = reinterpret_cast<std::uintptr_t>(memory) / qelrt_page_size + 1;
+    if (memory == nullptr || region == nullptr ||
+        !qelrt_pages_insert(first_page, capacity / qelrt_page_size, region)) {
         std::free(region);
         std::free(memory);
         return nullptr;
     }
-    *region = {static_cast<unsigned char *>(memory), capacity, 0, regions, shared, {}};
+    auto *base = reinterpret_cast<unsigned char *>(first_page * qelrt_page_size);
+    *region = {memory, base, capacity, 0, regions, shared, {}};
     regions = region;
     return region;
 }
@@ -67,13 +69,12 @@ void *place_block(Region *region, std::size_t size, BlockKind kind) {
     unsigned char *bytes = region->base + region->used + granule;
     std::size_t start = (region->used + granule) / granule;
     if (region->shared) region->starts[start / 64] |= std::uint64_t{1} << (start % 64);
-    region->used += granule + round_up(size, granule);
-    std::memset(bytes, 0, size);
+    region->used += granule + round_up(size + 1, granule);  // and the zero byte after it
     return bytes;
 }
 
 void *allocate_small(std::size_t size, BlockKind kind) {
-    std::size_t needed = granule + round_up(size, granule);
+    std::size_t needed = granule + round_up(size + 1, granule);
     if (open_region == nullptr || open_region->capacity - open_region->used < needed) {
         Region *fresh = new_region(shared_region_size, true);
         if (fresh == nullptr) return nullptr;
@@ -84,7 +85,7 @@ void *allocate_small(std::size_t size, BlockKind kind) {
 
 void *allocate_large(std::size_t size, BlockKind kind) {
     if (size > SIZE_MAX - granule - qelrt_page_size) return nullptr;
-    Region *region = new_region(round_up(granule + size, qelrt_page_size), false);
+    Region *region = new_region(round_up(granule + size + 1, qelrt_page_size), false);
     return region != nullptr ? place_block(region, size, kind) : nullptr;
 }
 
@@ -103,41 +104,30 @@ std::size_t block_start_at_or_before(const Region &region, std::size_t offset) {
     return (word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits))) * granule;
 }
 
-bool holds(const Block &block, std::uintptr_t address) {
-    auto begin = reinterpret_cast<std::uintptr_t>(block.begin);
-    return address >= begin && address - begin < block.size;
-}
-
 }  // namespace
 
-bool qelrt_running() { return running; }
+StorageState qelrt_storage{};
 
-void qelrt_start() { running = true; }
+void qelrt_start() { qelrt_storage.running = true; }
 
 void qelrt_release_all() {
     while (regions != nullptr) {
         Region *next = regions->next;
-        std::free(regions->base);
+        std::free(regions->allocation);
         std::free(regions);
         regions = next;
     }
     qelrt_pages_clear();
     open_region = nullptr;
-    last_found = {};
-    last_array = nullptr;
-    running = false;
+    qelrt_storage = {};
 }
 
 void *qelrt_allocate(std::size_t size, BlockKind kind) {
     return size <= small_block_limit ? allocate_small(size, kind) : allocate_large(size, kind);
 }
 
-bool qelrt_find_block(const void *address, Block *found) {
+bool qelrt_find_block_slowly(const void *address, Block *found) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
-    if (holds(last_found, at)) {
-        *found = last_found;
-        return true;
-    }
     const Region *region = region_of(at);
     if (region == nullptr) return false;
     std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region->base);
@@ -146,13 +136,12 @@ bool qelrt_find_block(const void *address, Block *found) {
     if (start == 0 || offset < start) return false;  // before the first block, or in a header
     const auto *header = reinterpret_cast<const BlockHeader *>(region->base + start - granule);
     Block block{region->base + start, header->size, header->kind};
-    if (!holds(block, at)) return false;  // past the block's end: padding or the next header
-    *found = last_found = block;
+    if (!qelrt_block_holds(block, address)) return false;  // past the block's end: padding or the next header
+    *found = qelrt_storage.last_found = block;
     return true;
 }
 
-bool qelrt_is_block_start(const void *address, BlockKind kind) {
-    if (address == last_array && kind == BlockKind::array) return true;
+bool qelrt_is_block_start_slowly(const void *address, BlockKind kind) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     const Region *region = region_of(at);
     if (region == nullptr) return false;
@@ -163,6 +152,9 @@ bool qelrt_is_block_start(const void *address, BlockKind kind) {
     if (!starts_here) return false;
     const auto *header = reinterpret_cast<const BlockHeader *>(region->base + offset - granule);
     if (header->kind != kind) return false;
-    if (kind == BlockKind::array) last_array = address;
+    if (kind == BlockKind::array) {
+        qelrt_storage.recent_arrays[1] = qelrt_storage.recent_arrays[0];
+        qelrt_storage.recent_arrays[0] = address;
+    }
     return true;
 }

@@ -1,5 +1,7 @@
 // The runtime's storage: zero-filled blocks that live until cleanup releases them all,
 // and the bookkeeping that tells, in constant time, whether an address lies in one.
+// Every block is followed by a zero byte that belongs to no block, so the bytes of any
+// block read as a string end inside the runtime's storage.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +15,19 @@ struct Block {
     BlockKind kind;
 };
 
+// What the checks of every operation look at first: loops hand the same array or the
+// same block to the runtime again and again.
+// All of it is cleared when the runtime stops, so a hit also means the runtime runs.
+struct StorageState {
+    bool running;
+    const void *recent_arrays[2];  // the arrays qelrt_is_block_start accepted last: loops walk two at a time
+    Block last_found;              // the block qelrt_find_block last found
+    Block recent_dereferenced[2];  // the bytes of the blocks qel_deref accepted addresses in last
+};
+extern StorageState qelrt_storage;
+
 // Whether the runtime has been started and not yet stopped.
-bool qelrt_running();
+inline bool qelrt_running() { return qelrt_storage.running; }
 void qelrt_start();
 // Releases every block; the runtime is then stopped.
 void qelrt_release_all();
@@ -22,8 +35,32 @@ void qelrt_release_all();
 // A new zero-filled block of size bytes, aligned to 16; null when it cannot be had.
 void *qelrt_allocate(std::size_t size, BlockKind kind);
 
+[[gnu::noinline]] bool qelrt_find_block_slowly(const void *address, Block *found);
+[[gnu::noinline]] bool qelrt_is_block_start_slowly(const void *address, BlockKind kind);
+
+inline bool qelrt_block_holds(const Block &block, const void *address) {
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    auto begin = reinterpret_cast<std::uintptr_t>(block.begin);
+    return at >= begin && at - begin < block.size;
+}
+
 // The live block whose bytes include address, if any.
-bool qelrt_find_block(const void *address, Block *found);
+inline bool qelrt_find_block(const void *address, Block *found) {
+    if (qelrt_block_holds(qelrt_storage.last_found, address)) {
+        *found = qelrt_storage.last_found;
+        return true;
+    }
+    return qelrt_find_block_slowly(address, found);
+}
+
+// Whether address is one of the arrays accepted last, and so a live array.
+inline bool qelrt_is_recent_array(const void *address) {
+    return address != nullptr &&
+           (address == qelrt_storage.recent_arrays[0] || address == qelrt_storage.recent_arrays[1]);
+}
 
 // Whether address is where a live block of that kind begins.
-bool qelrt_is_block_start(const void *address, BlockKind kind);
+inline bool qelrt_is_block_start(const void *address, BlockKind kind) {
+    if (kind == BlockKind::array && qelrt_is_recent_array(address)) return true;
+    return qelrt_is_block_start_slowly(address, kind);
+}

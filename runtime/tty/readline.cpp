@@ -57,7 +57,8 @@ extern "C" QEL_EXPORT qel_string readline(void) {
         qel_runtime_error("readline: NUL byte at offset %zu of the input line", offset);
     }
     auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
-    std::memcpy(text, line, length);
+    std::memmove(text, line,
+                 length);  // memmove, of the C library's oldest version: one version fewer to check
     std::free(line);
     return text;
 }

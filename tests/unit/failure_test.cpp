@@ -61,7 +61,7 @@ bool line_matches(const std::string &expected, const std::string &actual) {
 }
 
 void expect_failure(const FailureCase &c) {
-    ChildOutcome outcome = run_in_child(
+    qel::ProcessResult outcome = run_in_child(
         [&] {
             if (c.started) qel_runtime_init();
             std::fputs("before", stdout);
@@ -70,7 +70,7 @@ void expect_failure(const FailureCase &c) {
         },
         c.input);
     EXPECT_TRUE(outcome.exited) << c.name << ": killed by signal " << outcome.signal;
-    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.exit_status, c.status) << c.name;
     EXPECT_EQ(outcome.out, "before") << c.name;
     std::string err = runtime_lines(outcome.err);
     EXPECT_TRUE(line_matches(c.message, err)) << c.name << ": expected " << c.message << ", got " << err;
@@ -189,13 +189,6 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          },
          "runtime error: qel_string_tocstr: ADDRESS is neither a string literal nor in the runtime's live "
          "storage"},
-        {"stored bytes without a NUL",
-         [] {
-             auto *bytes = static_cast<char *>(qel_alloc(4));
-             std::memset(bytes, 'x', 4);
-             qel_string_tocstr(bytes);
-         },
-         "runtime error: qel_string_tocstr: the string at ADDRESS has no NUL before the end of its storage"},
         {"division by zero", [] { qel_idiv(7, 0); },
          "runtime error: qel_idiv: integer divide by zero (7 by 0)"},
         {"remainder by zero", [] { qel_imod(-7, 0); },

@@ -3,6 +3,7 @@
 #include "process.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -51,9 +52,10 @@ std::vector<pid_t> pids_in(const fs::path &file, std::chrono::seconds patience =
     return pids;
 }
 
-// Starts `sleep 30` in the background and writes "SHELL_PID SLEEP_PID" to `file`.
-std::string leave_a_sleeper(const std::string &file = "\"$1\"") {
-    return "sleep 30 & echo $$ $! > " + file + ".new && mv " + file + ".new " + file + "; ";
+// Starts a sleep in the background and writes "SHELL_PID SLEEP_PID" to `file`.
+std::string leave_a_sleeper(const std::string &file = "\"$1\"", const char *seconds = "30") {
+    return std::string("sleep ") + seconds + " & echo $$ $! > " + file + ".new && mv " + file + ".new " +
+           file + "; ";
 }
 
 constexpr std::size_t mib = 1024 * 1024;
@@ -183,6 +185,38 @@ TEST(Process, RunsInParallelThreadsKeepTheirOwnOutcomes) {
     }
 }
 
+// Whatever the tool ignores or blocks (a shell starts a background job with SIGINT
+// ignored), the program starts with every signal at its default action.
+TEST(Process, TheProgramStartsWithDefaultSignals) {
+    struct Case {
+        int signal;
+        bool ignored;  // else blocked
+        const char *ended;
+    };
+    const Case cases[] = {{SIGINT, true, "killed by signal 2 (Interrupt)"},
+                          {SIGTERM, false, "killed by signal 15 (Terminated)"}};
+    for (const auto &c : cases) {
+        struct sigaction ignore {
+        }, before{};
+        ignore.sa_handler = SIG_IGN;
+        sigset_t blocked, mask_before;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, c.signal);
+        if (c.ignored) {
+            sigaction(c.signal, &ignore, &before);
+        } else {
+            pthread_sigmask(SIG_BLOCK, &blocked, &mask_before);
+        }
+        qel::ProcessResult run = qel::run_process(shell("kill -" + std::to_string(c.signal) + " $$; exit 0"));
+        if (c.ignored) {
+            sigaction(c.signal, &before, nullptr);
+        } else {
+            pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+        }
+        EXPECT_EQ(run.how_it_ended(), c.ended);
+    }
+}
+
 TEST(Process, RefusesWhatItCannotRun) {
     qel::ProcessSpec missing;
     missing.program = "/nonexistent/program";
@@ -204,8 +238,27 @@ TEST(Process, LimitsReadAsAPersonWritesThem) {
     EXPECT_EQ(qel::readable_size(1), "1 byte");
 }
 
-// The driver runs children that each leave a sleeper; a signal to the driver must end
-// them all, remove its temporary directory and make it exit with 128 + the signal.
+// The driver (a tool in miniature) running RUNS copies of `sh -c SCRIPT sh PIDS`, with
+// $QEL_RUN_INDEX set to each copy's number.
+qel::ProcessSpec driver_launch(const char *mode, int runs, const fs::path &info, const std::string &script,
+                               const fs::path &pids) {
+    qel::ProcessSpec launch;
+    launch.program = QEL_PROCESS_DRIVER;
+    launch.arguments = {mode, std::to_string(runs), info.string(), "/bin/sh", "-c", script,
+                        "sh", pids.string()};
+    launch.timeout = 30s;
+    return launch;
+}
+
+// The driver's pid and its temporary directory, once it has written them.
+std::pair<pid_t, fs::path> driver_info(const fs::path &info) {
+    std::vector<pid_t> pid = pids_in(info);
+    std::string text = qel::read_file(info);
+    return {pid.empty() ? 0 : pid[0], text.substr(text.find(' ') + 1, text.size() - text.find(' ') - 2)};
+}
+
+// A signal to the driver must end every child and what it started, remove the
+// driver's temporary directory and make it exit with 128 + the signal.
 TEST(Process, AnInterruptedToolLeavesNothingBehind) {
     struct Case {
         int signal;
@@ -222,34 +275,47 @@ TEST(Process, AnInterruptedToolLeavesNothingBehind) {
         qel::TemporaryDirectory scratch("process-test");
         fs::path info = scratch.path() / "driver";
         fs::path pids = scratch.path() / "pids";
-        qel::ProcessSpec launch;
-        launch.program = QEL_PROCESS_DRIVER;
-        launch.arguments = {c.mode,        std::to_string(c.runs),
-                            info.string(), "/bin/sh",
-                            "-c",          leave_a_sleeper("\"$1.$QEL_RUN_INDEX\"") + "wait",
-                            "sh",          pids.string()};
-        launch.timeout = 30s;
+        std::string script = leave_a_sleeper("\"$1.$QEL_RUN_INDEX\"") + "wait";
         qel::ProcessResult driver;
-        std::thread running([&] { driver = qel::run_process(launch); });
+        std::thread running(
+            [&] { driver = qel::run_process(driver_launch(c.mode, c.runs, info, script, pids)); });
 
         std::vector<pid_t> children;
         for (int i = 0; i < c.runs; ++i) {
             std::vector<pid_t> written = pids_in(pids.string() + "." + std::to_string(i));
             children.insert(children.end(), written.begin(), written.end());
         }
-        std::vector<pid_t> driver_pid = pids_in(info);
-        std::string directory = qel::read_file(info);
-        directory = directory.substr(directory.find(' ') + 1);
-        directory.pop_back();
-        ASSERT_FALSE(driver_pid.empty());
-        kill(driver_pid[0], c.signal);
+        auto [driver_pid, directory] = driver_info(info);
+        ASSERT_NE(driver_pid, 0);
+        kill(driver_pid, c.signal);
         running.join();
 
-        EXPECT_EQ(driver.how_it_ended(), c.ended) << c.mode << " " << c.runs << ": " << driver.err;
+        EXPECT_EQ(driver.how_it_ended(), c.ended)
+            << c.mode << " " << c.runs << ": " << driver.out << driver.err;
         EXPECT_EQ(children.size(), 2u * c.runs);
         for (pid_t pid : children) EXPECT_FALSE(is_running(pid)) << c.mode << ", pid " << pid;
         EXPECT_FALSE(fs::exists(directory)) << directory;
     }
+}
+
+// Started with SIGINT ignored, as a shell starts a background job, the tool keeps
+// ignoring it: its run goes on to the end.
+TEST(Process, ASignalIgnoredWhenTheToolStartedStaysIgnored) {
+    qel::TemporaryDirectory scratch("process-test");
+    fs::path info = scratch.path() / "driver";
+    fs::path pids = scratch.path() / "pids";
+    qel::ProcessSpec launch =
+        driver_launch("unwind", 1, info, leave_a_sleeper("\"$1.$QEL_RUN_INDEX\"", "0.5") + "wait", pids);
+    launch.arguments.insert(launch.arguments.begin(),
+                            {"-c", "trap '' INT; exec \"$@\"", "sh", launch.program});
+    launch.program = "/bin/sh";
+    qel::ProcessResult driver;
+    std::thread running([&] { driver = qel::run_process(launch); });
+    ASSERT_EQ(pids_in(pids.string() + ".0").size(), 2u);
+    kill(driver_info(info).first, SIGINT);
+    running.join();
+    EXPECT_EQ(driver.how_it_ended(), "exit status 0");
+    EXPECT_EQ(driver.out, "exit status 0: stdout 0 bytes, stderr 0 bytes\n");
 }
 
 }  // namespace

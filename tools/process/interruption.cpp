@@ -23,10 +23,8 @@ constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
 // Read by the signal handler, so lock-free: a slot holds a group's id or 0.
 std::array<std::atomic<pid_t>, 4096> group_slots{};
 std::atomic<int> caught{0};
-std::atomic<bool> installed[std::size(handled_signals)]{};
 int wake_read = -1;
 int wake_write = -1;
-sigset_t caught_set;
 
 // Async-signal-safe.
 void kill_registered_groups() {
@@ -59,9 +57,7 @@ void install_once() {
     }
     wake_read = fds[0];
     wake_write = fds[1];
-    sigemptyset(&caught_set);
-    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
-        int signal = handled_signals[i];
+    for (int signal : handled_signals) {
         struct sigaction current {};
         sigaction(signal, nullptr, &current);
         if (current.sa_handler == SIG_IGN) continue;
@@ -72,8 +68,6 @@ void install_once() {
         if (sigaction(signal, &action, nullptr) < 0) {
             throw std::runtime_error("cannot catch " + signal_name(signal) + ": " + strerror(errno));
         }
-        installed[i] = true;
-        sigaddset(&caught_set, signal);
     }
 }
 
@@ -116,17 +110,6 @@ void unregister_group(pid_t group) {
     for (auto &slot : group_slots) {
         pid_t expected = group;
         if (slot.compare_exchange_strong(expected, 0)) return;
-    }
-}
-
-const sigset_t &caught_signals() { return caught_set; }
-
-void restore_default_actions() {
-    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
-        if (!installed[i]) continue;
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigaction(handled_signals[i], &action, nullptr);
     }
 }
 

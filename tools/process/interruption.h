@@ -21,8 +21,8 @@ class Interrupted : public std::runtime_error {
 };
 
 // Catches SIGINT, SIGTERM and SIGHUP from now on, except those the tool was started
-// with ignored (as a shell leaves them for a background job).  A second such signal
-// ends the tool at once, the default way.  Calling it again does nothing more.
+// with ignored (as a shell leaves them for a background job).  The same signal a
+// second time ends the tool at once, the default way.  Calling it again does nothing.
 void install_interrupt_handlers();
 
 // The first signal caught, or 0.
@@ -48,12 +48,6 @@ int wake_fd();
 // std::runtime_error when too many run at once.
 void register_group(pid_t group);
 void unregister_group(pid_t group);
-
-// The signals caught, to block around fork.
-const sigset_t &caught_signals();
-
-// In a freshly forked child, before exec: the default actions back (async-signal-safe).
-void restore_default_actions();
 
 }  // namespace interruption
 

@@ -5,16 +5,18 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
+#include "capture.h"
+#include "file_descriptor.h"
 #include "interruption.h"
 #include "process_group.h"
 
@@ -30,161 +32,20 @@ using namespace std::chrono_literals;
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// A file descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd &operator=(Fd &&other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-std::pair<Fd, Fd> make_pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) < 0) fail("pipe2");
-    return {Fd(ends[0]), Fd(ends[1])};
-}
-
-// One standard stream of the child, read through a pipe into memory, at most `limit`
-// bytes of it; one byte more and it has exceeded the limit.
-class Capture {
-  public:
-    explicit Capture(std::size_t limit) : limit_(limit) {
-        auto [read_end, write_end] = make_pipe();
-        if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
-        read_end_ = std::move(read_end);
-        write_end_ = std::move(write_end);
-    }
-    int read_fd() const { return read_end_.get(); }  // -1 once at end of file
-    int write_fd() const { return write_end_.get(); }
-    void close_write_end() { write_end_.reset(); }
-    bool exceeded() const { return exceeded_; }
-    std::string take() { return std::move(text_); }
-
-    // Reads what one read(2) gives; false once the limit is exceeded or nothing is left.
-    bool read_once() {
-        char buffer[65536];
-        ssize_t size = read(read_end_.get(), buffer, sizeof buffer);
-        if (size < 0) {
-            if (errno == EINTR) return true;
-            if (errno == EAGAIN) return false;
-            fail("read");
-        }
-        if (size == 0) {
-            read_end_.reset();
-            return false;
-        }
-        return keep(buffer, static_cast<std::size_t>(size));
-    }
-
-    // Reads all the pipe holds now.
-    void drain() {
-        while (read_end_.get() >= 0 && read_once()) {
-        }
-    }
-
-  private:
-    // The capacity grows as a string's does, but never past the limit.
-    bool keep(const char *bytes, std::size_t size) {
-        std::size_t taken = std::min(size, limit_ - text_.size());
-        if (text_.size() + taken > text_.capacity())
-            text_.reserve(std::min(limit_, std::max(2 * text_.capacity(), text_.size() + taken)));
-        text_.append(bytes, taken);
-        if (taken < size) exceeded_ = true;
-        return !exceeded_;
-    }
-
-    std::size_t limit_;
-    Fd read_end_;
-    Fd write_end_;
-    std::string text_;
-    bool exceeded_ = false;
-};
-
-// The interruption signals blocked in this thread while it forks, so that the handler
-// cannot run before the child's group is registered, nor in the child before exec.
+// Every signal blocked in this thread while it forks, so that no handler of the tool
+// runs here before the child's group is registered, nor in the child before exec.
 class SignalsBlocked {
   public:
-    SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &interruption::caught_signals(), &before_); }
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
     ~SignalsBlocked() { restore(); }
     void restore() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    const sigset_t &before() const { return before_; }
 
   private:
     sigset_t before_;
-};
-
-// The child's process group, from just after fork: registered for the interruption
-// handler, and killed and its leader reaped when this goes, however the run ends.
-class ChildGroup {
-  public:
-    explicit ChildGroup(pid_t leader) : leader_(leader) {
-        // Also set in the child: whichever comes first, the group exists once this returns.
-        setpgid(leader_, leader_);
-        try {
-            interruption::register_group(leader_);
-        } catch (...) {
-            kill_all();
-            reap();
-            throw;
-        }
-        pidfd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, leader_, 0)));
-        if (pidfd_.get() < 0) {
-            int error = errno;
-            kill_all();
-            reap();
-            errno = error;
-            fail("pidfd_open");
-        }
-    }
-    ChildGroup(const ChildGroup &) = delete;
-    ChildGroup &operator=(const ChildGroup &) = delete;
-    ~ChildGroup() {
-        if (reaped_) return;
-        end_all();
-        reap();
-    }
-    pid_t leader() const { return leader_; }
-    int pidfd() const { return pidfd_.get(); }
-
-    // The group's id stays the leader's until the leader is reaped, so this never
-    // reaches another process.
-    void kill_all() const { kill(-leader_, SIGKILL); }
-
-    // Kills the group and waits (a little, at most) until none of it but the leader runs:
-    // SIGKILL reaches a process at once, but it ends a moment later.
-    void end_all() const {
-        kill_all();
-        wait_for_others_to_end(leader_, leader_, 1s);
-    }
-
-    int reap(rusage *usage = nullptr) {
-        interruption::unregister_group(leader_);
-        int status = 0;
-        while (wait4(leader_, &status, 0, usage) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-        return status;
-    }
-
-  private:
-    pid_t leader_;
-    Fd pidfd_;
-    bool reaped_ = false;
 };
 
 std::vector<std::string> environment_for(const ProcessSpec &launch) {
@@ -217,17 +78,32 @@ struct ChildStreams {
     int in, out, err, report;
 };
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp,
-                              const sigset_t &mask) {
+// The program starts with every signal at its default action and none blocked,
+// whatever the tool ignores, catches or blocks (a shell starts a background job with
+// SIGINT ignored, for one).  Async-signal-safe.
+void reset_signals() {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls (but for a function
+// to run, which a single-threaded test hands over knowingly).
+[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp) {
     setpgid(0, 0);
-    interruption::restore_default_actions();
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    reset_signals();
     if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0 ||
         (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
         int error = errno;
         (void)!write(streams.report, &error, sizeof error);
         _exit(127);
+    }
+    if (launch.function) {
+        launch.function();
+        std::exit(0);
     }
     execvpe(argv[0], argv, envp);
     int error = errno;
@@ -244,8 +120,8 @@ timespec as_timespec(std::chrono::nanoseconds duration) {
 
 // Reads the child's output as it comes until the child exits, the time is up, a
 // stream exceeds its limit or the tool is interrupted.
-Ending watch(const ChildGroup &group, Capture &out, Capture &err, std::chrono::steady_clock::time_point start,
-             std::chrono::nanoseconds timeout) {
+Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
+             std::chrono::steady_clock::time_point start, std::chrono::nanoseconds timeout) {
     for (;;) {
         auto left = timeout - (std::chrono::steady_clock::now() - start);
         if (left <= 0ns) return Ending::timed_out;
@@ -253,11 +129,14 @@ Ending watch(const ChildGroup &group, Capture &out, Capture &err, std::chrono::s
                             {out.read_fd(), POLLIN, 0},
                             {err.read_fd(), POLLIN, 0},
                             {interruption::wake_fd(), POLLIN, 0}};
-        timespec wait = as_timespec(left);
+        // Without a descriptor to watch the child by, it is looked at every millisecond.
+        timespec wait =
+            as_timespec(group.pidfd() >= 0 ? left : std::min<std::chrono::nanoseconds>(left, 1ms));
         if (ppoll(watched, std::size(watched), &wait, nullptr) < 0) {
             if (errno == EINTR) continue;
             fail("poll");
         }
+        if (group.pidfd() < 0 && group.leader_has_ended()) watched[0].revents = POLLIN;
         if (watched[3].revents != 0) return Ending::interrupted;
         if (watched[1].revents != 0 && !out.read_once() && out.exceeded()) return Ending::exceeded;
         if (watched[2].revents != 0 && !err.read_once() && err.exceeded()) return Ending::exceeded;
@@ -278,7 +157,6 @@ void describe_status(ProcessResult &result, int status, Ending ending) {
 ProcessResult run_process(const ProcessSpec &launch) {
     if (launch.timeout <= 0ns) throw std::invalid_argument("the time limit of a run must be positive");
     throw_if_interrupted();
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::string> argv_strings{launch.program};
     argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env_strings = environment_for(launch);
@@ -295,14 +173,15 @@ ProcessResult run_process(const ProcessSpec &launch) {
     auto [report_read, report_write] = make_pipe();
 
     SignalsBlocked blocked;
+    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
         ChildStreams streams{in.get(), launch.discard_stdout ? discarded.get() : out.write_fd(),
                              err.write_fd(), report_write.get()};
-        start_child(launch, streams, argv.data(), envp.data(), blocked.before());
+        start_child(launch, streams, argv.data(), envp.data());
     }
-    ChildGroup group(pid);
+    ProcessGroup group(pid);
     blocked.restore();
     // Closed here, so that the pipes reach end of file once the child's side is gone.
     out.close_write_end();
@@ -310,18 +189,16 @@ ProcessResult run_process(const ProcessSpec &launch) {
     report_write.reset();
 
     Ending ending = watch(group, out, err, start, launch.timeout);
-    if (ending == Ending::interrupted) throw Interrupted(interruption_signal());
+    // The handler kills the groups before it wakes the loop, so a run can see its child
+    // killed first; the signal is recorded before either.
+    if (ending == Ending::interrupted || interruption_signal() != 0) throw Interrupted(interruption_signal());
     ProcessResult result;
-    if (ending == Ending::exited) result.left_processes = group_has_others_running(pid, pid);
-    if (ending == Ending::exited && !result.left_processes) {
-        group.kill_all();  // nothing else runs, so nothing else can be waited for
-    } else {
-        group.end_all();
-    }
+    rusage usage{};
+    int status = group.end(ending == Ending::exited, &usage);
+    result.left_processes = group.left_processes();
+    // Only now, with nothing of the group left to hold the pipes open, is all of it there.
     out.drain();
     err.drain();
-    rusage usage{};
-    int status = group.reap(&usage);
 
     int start_error = 0;
     if (read(report_read.get(), &start_error, sizeof start_error) == sizeof start_error) {

@@ -2,19 +2,28 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <thread>
+
+#include "interruption.h"
 
 namespace qel {
 
 namespace {
 
 // From /proc/PID/stat: "PID (COMMAND) STATE PPID PGRP ...", where COMMAND may hold
-// blanks and parentheses.
+// blanks and parentheses.  A zombie does not run.
 bool runs_in_group(pid_t pid, pid_t group) {
     char path[32];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
@@ -34,17 +43,15 @@ bool runs_in_group(pid_t pid, pid_t group) {
     return its_group == group && state != 'Z' && state != 'X';
 }
 
-}  // namespace
-
-bool group_has_others_running(pid_t group, pid_t leader) {
+// A walk through /proc: slow (milliseconds), so only for a group known to have members.
+bool anything_runs_in(pid_t group) {
     DIR *proc = opendir("/proc");
     if (proc == nullptr) return false;
     bool found = false;
     while (dirent *entry = readdir(proc)) {
         char *end = nullptr;
         long pid = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || pid <= 0 || pid == leader) continue;
-        if (runs_in_group(static_cast<pid_t>(pid), group)) {
+        if (*end == '\0' && pid > 0 && runs_in_group(static_cast<pid_t>(pid), group)) {
             found = true;
             break;
         }
@@ -53,11 +60,73 @@ bool group_has_others_running(pid_t group, pid_t leader) {
     return found;
 }
 
-void wait_for_others_to_end(pid_t group, pid_t leader, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (group_has_others_running(group, leader) && std::chrono::steady_clock::now() < deadline) {
+// SIGKILL reaches a process at once, but it ends a moment later.
+void wait_until_nothing_runs_in(pid_t group) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (anything_runs_in(group) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+}  // namespace
+
+ProcessGroup::ProcessGroup(pid_t leader) : leader_(leader) {
+    setpgid(leader_, leader_);
+    try {
+        interruption::register_group(leader_);
+    } catch (...) {
+        kill_all();
+        reap(nullptr);
+        ended_ = true;
+        throw;
+    }
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, leader_, 0));
+    if (pidfd_ < 0 && errno != ENOSYS) {
+        std::string reason = std::strerror(errno);
+        end(false, nullptr);
+        throw std::runtime_error("pidfd_open: " + reason);
+    }
+}
+
+bool ProcessGroup::leader_has_ended() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(leader_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
+}
+
+ProcessGroup::~ProcessGroup() {
+    if (!ended_) end(false, nullptr);
+    if (pidfd_ >= 0) close(pidfd_);
+}
+
+int ProcessGroup::end(bool leader_ended, rusage *usage) {
+    if (!leader_ended) kill_all();
+    int status = reap(usage);
+    left_processes_ = end_the_rest() && leader_ended;
+    interruption::unregister_group(leader_);
+    ended_ = true;
+    return status;
+}
+
+// While the leader is not reaped, the group's id cannot be reused, so this never
+// reaches another process; after, only while some member still holds the id.
+void ProcessGroup::kill_all() const { kill(-leader_, SIGKILL); }
+
+int ProcessGroup::reap(rusage *usage) {
+    int status = 0;
+    while (wait4(leader_, &status, 0, usage) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// With the leader reaped, the group exists only while another member does (a zombie
+// too, which is why kill(2) alone cannot tell whether one runs).
+bool ProcessGroup::end_the_rest() {
+    if (kill(-leader_, 0) != 0) return false;
+    bool running = anything_runs_in(leader_);
+    kill_all();
+    if (running) wait_until_nothing_runs_in(leader_);
+    return running;
 }
 
 }  // namespace qel

@@ -1,18 +1,44 @@
-// A child's process group, seen through /proc: whether anything of it still runs
-// besides its leader.
+// The process group a child runs in, from just after fork until nothing of it runs:
+// registered, so that an interruption kills it, and ended (killed, its leader reaped,
+// whatever else ran in it waited for) when the run ends, however it ends.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
-
-#include <chrono>
 
 namespace qel {
 
-// Whether a process other than `leader` in group `group` is alive (a zombie is not).
-// Call it while the leader is not yet reaped, so that the group's id cannot be reused.
-bool group_has_others_running(pid_t group, pid_t leader);
+class ProcessGroup {
+  public:
+    // Makes the child `leader` the leader of a group of its own (the child does the
+    // same, so the group exists whichever comes first).  Throws std::runtime_error,
+    // having ended the group, when it cannot watch it.
+    explicit ProcessGroup(pid_t leader);
+    ProcessGroup(const ProcessGroup &) = delete;
+    ProcessGroup &operator=(const ProcessGroup &) = delete;
+    ~ProcessGroup();
 
-// Waits, at most `limit`, until nothing of the group but its leader runs.
-void wait_for_others_to_end(pid_t group, pid_t leader, std::chrono::milliseconds limit);
+    // Readable once the leader has ended; -1 where the system cannot give one (an old
+    // kernel, or valgrind, which does not know the call): ask leader_has_ended instead.
+    int pidfd() const { return pidfd_; }
+    bool leader_has_ended() const;
+
+    // Reaps the leader, killing the group first unless the leader has already ended on
+    // its own, then ends whatever still runs in the group.  Returns the wait status.
+    int end(bool leader_ended, rusage *usage);
+
+    // Whether, after the leader ended on its own, something else still ran in the group.
+    bool left_processes() const { return left_processes_; }
+
+  private:
+    void kill_all() const;
+    int reap(rusage *usage);
+    bool end_the_rest();
+
+    pid_t leader_;
+    int pidfd_ = -1;
+    bool ended_ = false;
+    bool left_processes_ = false;
+};
 
 }  // namespace qel

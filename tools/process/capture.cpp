@@ -1,0 +1,52 @@
+#include "capture.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+[[noreturn]] void fail(const char *what) {
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+Capture::Capture(std::size_t limit) : limit_(limit) {
+    auto [read_end, write_end] = make_pipe();
+    if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
+    read_end_ = std::move(read_end);
+    write_end_ = std::move(write_end);
+}
+
+bool Capture::read_once() {
+    char buffer[65536];
+    ssize_t size = read(read_end_.get(), buffer, sizeof buffer);
+    if (size < 0) {
+        if (errno == EINTR) return true;
+        if (errno == EAGAIN) return false;
+        fail("read");
+    }
+    if (size == 0) {
+        read_end_.reset();
+        return false;
+    }
+    return keep(buffer, static_cast<std::size_t>(size));
+}
+
+void Capture::drain() {
+    while (read_end_.get() >= 0 && read_once()) {
+    }
+}
+
+// The capacity grows as a string's does, but never past the limit.
+bool Capture::keep(const char *bytes, std::size_t size) {
+    std::size_t taken = std::min(size, limit_ - text_.size());
+    if (text_.size() + taken > text_.capacity())
+        text_.reserve(std::min(limit_, std::max(2 * text_.capacity(), text_.size() + taken)));
+    text_.append(bytes, taken);
+    if (taken < size) exceeded_ = true;
+    return !exceeded_;
+}
+
+}  // namespace qel
