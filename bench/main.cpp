@@ -5,6 +5,7 @@
 
 #include "growth.h"
 #include "operations.h"
+#include "parallel.h"
 #include "startup.h"
 
 int main() {
@@ -14,6 +15,7 @@ int main() {
         qel::measure_greeter(table, QEL_PROGRAM_DIR "/greeter");
         qel::measure_string_lower(table);
         qel::measure_operations(table);
+        qel::measure_parallel_suite(table, QEL_RUNNER);
         table.print();
         return table.goals_met() ? 0 : 1;
     } catch (const std::exception &error) {

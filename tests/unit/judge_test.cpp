@@ -118,7 +118,7 @@ TEST(Judge, FailingProgramAtBothLevels) {
              runs_of(exited(71, "before\n", "failed assertion: m\n", status_byte),
                      ours_trace + "print(\"x\")\n"),
              false, "", "trace"},
-            {"a hang", runs_of(hung, ours_trace), false, "message", "timed out after 10 s, stderr"},
+            {"a hang", runs_of(hung, ours_trace), false, "message", "time, stderr"},
         });
 }
 
@@ -153,6 +153,16 @@ TEST(Judge, LaterRunsAreJudgedOnWhatTheyAddAlone) {
     EXPECT_EQ(qel::kinds_of(found),
               "exit status, stdout without QEL_RESULT_FILE, file made without QEL_RESULT_FILE");
     EXPECT_EQ(found.size(), 3u) << "the same exit status of the later runs is told once";
+}
+
+TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
+    qel::ProgramRuns runs =
+        runs_of(exited(0, "-1\n", "", qel::stale_record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
+    auto found = qel::judge(returning_program(), runs);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].detail,
+              "    expected 00 ff ff ff ff (5 bytes), got the stale bytes written before the run (the "
+              "file was not emptied)\n");
 }
 
 TEST(TraceEnding, EveryWayARunCanEndInItsLastCall) {

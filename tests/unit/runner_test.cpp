@@ -2,47 +2,10 @@
 // program's expectations that each test changes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "difference.h"
-#include "file_bytes.h"
-#include "process.h"
-#include "temporary_directory.h"
-
-namespace fs = std::filesystem;
+#include "runner_fixture.h"
 
 namespace {
-
-qel::ProcessResult run_suite(std::vector<std::string> arguments) {
-    qel::ProcessSpec launch;
-    launch.program = QEL_RUNNER;
-    launch.arguments = std::move(arguments);
-    return qel::run_process(launch);
-}
-
-void expect_contains(const std::string &text, const std::vector<std::string> &parts) {
-    for (const auto &part : parts)
-        EXPECT_NE(text.find(part), std::string::npos) << "missing " << part << " in\n" << text;
-}
-
-class Runner : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        for (const char *program : {"minusone", "sumassert"})
-            fs::copy(fs::path(QEL_EXPECTED_DIR) / program, expected_ / program);
-    }
-
-    void write(const char *program, const char *file, const std::string &text) {
-        qel::write_file(expected_ / program / file, text);
-    }
-    qel::ProcessResult run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--expected", expected_.string()});
-        return run_suite(std::move(arguments));
-    }
-
-    qel::TemporaryDirectory directory_{"runner"};
-    const fs::path &expected_ = directory_.path();
-};
 
 TEST_F(Runner, PassingProgramsEndWithTheCounts) {
     auto result = run({});
@@ -120,7 +83,7 @@ TEST_F(Runner, RefusesWhatItCannotRun) {
         expect_contains(result.err, {message});
         EXPECT_EQ(result.out, "") << arguments[0];
     }
-    auto nothing = run_suite({"--expected", (expected_ / "none").string()});
+    auto nothing = run_runner({"--expected", (expected_ / "none").string()});
     EXPECT_EQ(nothing.how_it_ended(), "exit status 2");
 }
 

@@ -21,6 +21,7 @@ std::string seen_outcome(const Run &run) {
         visible(std::string_view(out).substr(0, shown)) + (out.size() > shown ? "..." : "");
     std::string record = !run.record                   ? "no file"
                          : *run.record == stale_record ? "stale (not emptied)"
+                         : run.record->empty()         ? "empty"
                                                        : hex_bytes(*run.record);
     return run.process.how_it_ended() + ", record " + record + ", stdout " + stdout_text;
 }

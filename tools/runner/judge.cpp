@@ -19,6 +19,7 @@ class Findings {
     std::vector<Difference> take() { return std::move(found_); }
 
     void ending(const Run &run, const char *which, const Run *first);
+    void leftovers(const Run &run, const char *which, const Run *first);
     void output(const Run &run);
     void message(const Run &run);
     void record(const Run &run);
@@ -47,12 +48,16 @@ void Findings::ending(const Run &run, const char *which, const Run *first) {
     int ours = *expected_.reference.status;
     bool success = process.exited && process.exit_status == 0;
     if (process.timed_out) {
-        add(Level::required, seen + which, seen, "    the limit is set with --timeout\n", true);
+        add(Level::required, "time" + std::string(which), seen, "    the limit is set with --timeout\n",
+            true);
     } else if (process.stdout_exceeded || process.stderr_exceeded) {
-        add(Level::required, seen + which, seen, "    the limit is set with --capture-limit\n", true);
+        add(Level::required, "output size" + std::string(which), seen,
+            "    the limit is set with --capture-limit\n", true);
     } else if (required && (!process.exited || process.exit_status != *required)) {
-        add(Level::required, what, seen, "    expected " + status_text(*required) + ", got " + seen + "\n",
-            !process.exited);
+        // A crash leads the report with how the run ended, so it needs saying only once.
+        std::string detail =
+            "    expected " + status_text(*required) + (process.exited ? ", got " + seen : "") + "\n";
+        add(Level::required, what, seen, detail, !process.exited);
     } else if (!required && success) {
         add(Level::required, what, seen,
             "    expected a failure (an exit status other than 0, or a signal), got exit status 0\n");
@@ -60,6 +65,12 @@ void Findings::ending(const Run &run, const char *which, const Run *first) {
         add(Level::reference, what, seen + " (ours " + std::to_string(ours) + ")",
             "    expected " + status_text(ours) + " (ours), got " + seen + "\n");
     }
+}
+
+void Findings::leftovers(const Run &run, const char *which, const Run *first) {
+    if (!run.process.left_processes || (first != nullptr && first->process.left_processes)) return;
+    add(Level::reference, std::string("processes left running") + which, "left a process running",
+        "    the program ended while a process it started still ran; the runner ended it\n");
 }
 
 void Findings::output(const Run &run) {
@@ -186,16 +197,19 @@ bool holds_result_line(std::string_view text) {
 std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs) {
     Findings findings(expected);
     findings.ending(runs.with_file, "", nullptr);
+    findings.leftovers(runs.with_file, "", nullptr);
     findings.output(runs.with_file);
     findings.message(runs.with_file);
     findings.record(runs.with_file);
     if (runs.without_file.made) {
         findings.ending(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
+        findings.leftovers(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
         findings.same_output(runs.without_file, runs.with_file);
         findings.stray_files(runs.without_file);
     }
     if (runs.traced.made) {
         findings.ending(runs.traced, " when traced", &runs.with_file);
+        findings.leftovers(runs.traced, " when traced", &runs.with_file);
         findings.trace(runs.traced);
     }
     return findings.take();

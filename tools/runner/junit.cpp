@@ -32,13 +32,13 @@ std::string details_of(const ProgramResult &result) {
     std::string details;
     for (const auto &difference : result.differences)
         details += difference.what + " differs:\n" + difference.detail;
-    if (!result.skipped.empty()) details += "skipped: the later runs, as " + result.skipped + "\n";
+    if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
     return xml_escaped(details);
 }
 
 // The element inside the test case; empty for a pass.
 std::string inner_element(const ProgramResult &result) {
-    std::string message = "differs in " + kinds_of(result.differences);
+    std::string message = failure_summary(result);
     switch (result.verdict) {
         case Verdict::pass: return "";
         case Verdict::fail:

@@ -94,7 +94,7 @@ int list_programs(const std::vector<fs::path> &programs, std::size_t width) {
 // Checks the runtime before anything runs, and passes its environment to every run.
 void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
     RuntimeSelection selection = select_runtime(options.runtime_dir, default_library_dir(), programs);
-    for (const auto &program : programs) verify_loading(selection, program);
+    for (const auto &program : programs) verify_loading(selection, program, options.run.wrapper);
     options.run.environment = selection.environment;
     std::printf("%s\n", selection.description().c_str());
 }
@@ -116,8 +116,10 @@ int run(Options &options) {
     choose_runtime(options, programs);
     bool terminal = isatty(STDOUT_FILENO);
     bool progress_shown = false;
+    std::vector<ProgramResult> reported;
     SuiteHooks hooks;
     hooks.on_result = [&](const ProgramResult &result) {
+        reported.push_back(result);
         if (progress_shown) std::printf("\r\033[K");
         progress_shown = false;
         std::fputs(program_line(result, style).c_str(), stdout);
@@ -125,12 +127,21 @@ int run(Options &options) {
     };
     if (terminal) {
         hooks.on_progress = [&](const Progress &progress) {
+            if (progress.running.empty()) return;
             show_progress(progress);
             progress_shown = true;
         };
     }
-    std::vector<ProgramResult> results =
-        check_suite(expectations, options.run, options.judging, {options.jobs, options.fail_fast}, hooks);
+    std::vector<ProgramResult> results;
+    try {
+        results =
+            check_suite(expectations, options.run, options.judging, {options.jobs, options.fail_fast}, hooks);
+    } catch (const Interrupted &interrupted) {
+        if (progress_shown) std::printf("\r\033[K");
+        std::printf("\ninterrupted by %s: %zu of %zu programs checked; %s", strsignal(interrupted.signal()),
+                    reported.size(), expectations.size(), counts_of(reported).c_str());
+        return interrupted.exit_status();
+    }
     if (progress_shown) std::printf("\r\033[K");
 
     std::string details = details_of(results, style);
@@ -149,6 +160,7 @@ int run(Options &options) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    install_interrupt_handlers();
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
@@ -156,6 +168,8 @@ int main(int argc, char **argv) {
             return 0;
         }
         return run(options);
+    } catch (const Interrupted &interrupted) {
+        return interrupted.exit_status();
     } catch (const UsageError &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
         std::fputs("Try 'qelsuite --help'.\n", stderr);

@@ -31,6 +31,23 @@ unsigned parse_jobs(const std::string &text) {
     return static_cast<unsigned>(std::stoi(text));
 }
 
+// "16M", "64K", "1000": bytes, with an optional K or M (binary multiples).
+std::size_t parse_size(const std::string &text) {
+    std::size_t used = 0;
+    unsigned long long number = 0;
+    try {
+        number = std::stoull(text, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    std::string unit = used == 0 ? "" : text.substr(used);
+    unsigned long long scale = unit.empty() ? 1 : unit == "K" ? 1024ULL : unit == "M" ? 1024ULL * 1024 : 0;
+    if (used == 0 || scale == 0 || number == 0 || number > (1ULL << 40) / scale) {
+        throw UsageError("--capture-limit: '" + text + "' is not a size such as 4096, 64K or 16M");
+    }
+    return static_cast<std::size_t>(number * scale);
+}
+
 std::vector<std::string> split_words(const std::string &text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -68,6 +85,8 @@ void print_usage(std::FILE *stream) {
         "How to run them:\n"
         "  -j, --jobs N        run N programs at a time (default: the number of CPUs)\n"
         "  --timeout SEC       time limit of one run, at least 0.001 (default: 10)\n"
+        "  --capture-limit SIZE  the most each run may write to stdout and to stderr,\n"
+        "                      such as 64K or 16M (default: 16M); more ends the run\n"
         "  --wrap COMMAND      run each program through COMMAND (words split at blanks),\n"
         "                      such as \"valgrind -q --error-exitcode=99\"\n"
         "  --no-trace          do not run the programs under the tracer\n"
@@ -124,6 +143,8 @@ Options parse_options(int argc, char **argv) {
             if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
         } else if (argument == "--timeout") {
             options.run.timeout = parse_timeout(value());
+        } else if (argument == "--capture-limit") {
+            options.run.capture_limit = parse_size(value());
         } else if (argument == "-j" || argument == "--jobs") {
             options.jobs = parse_jobs(value());
         } else if (argument.starts_with("-j") && argument.size() > 2) {

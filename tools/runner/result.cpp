@@ -35,6 +35,17 @@ std::string kinds_of(const std::vector<Difference> &differences) {
     return joined_once(differences, &Difference::what, false);
 }
 
+std::string failure_summary(const ProgramResult &result) {
+    const auto &differences = result.differences;
+    if (differences.empty()) return "";
+    const Difference &root = differences.front();
+    std::string text = root.stopped ? root.brief : "differs in " + kinds_of(differences);
+    if (root.stopped && differences.size() > 1)
+        text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
+    if (!result.skipped.empty()) text += "; later runs skipped";
+    return text;
+}
+
 std::string reference_briefs(const std::vector<Difference> &differences) {
     return joined_once(differences, &Difference::brief, true);
 }

@@ -43,6 +43,10 @@ const char *verdict_name(Verdict verdict);
 // What differed, each kind named once in the order found: "stdout, exit status".
 std::string kinds_of(const std::vector<Difference> &differences);
 
+// What went wrong, in a line: "differs in stdout, exit status", or, when the run did not
+// finish, how it ended first: "timed out after 10 s; differs in stdout; later runs skipped".
+std::string failure_summary(const ProgramResult &result);
+
 // The briefs of the reference-level differences: "exit status 3 (ours 70), message".
 std::string reference_briefs(const std::vector<Difference> &differences);
 

@@ -17,13 +17,7 @@ std::string summary_of(const ProgramResult &result) {
         if (briefs.empty()) return seen + result.seen;
         return seen + "conforms; reference differs: " + briefs;
     }
-    const Difference &root = differences.front();
-    std::string text = root.stopped ? root.brief : "differs in " + kinds_of(differences);
-    if (root.stopped && differences.size() > 1) {
-        text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
-    }
-    if (!result.skipped.empty()) text += "; later runs skipped";
-    return text;
+    return failure_summary(result);
 }
 
 std::string first_line(const std::string &text) {
@@ -36,15 +30,16 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     std::string text = "\n--- " + result.name + " (" + result.seen + ")\n";
     bool first = true;
     for (const auto &difference : result.differences) {
-        if (first || style.verbose) {
+        if (difference.stopped && (first || style.verbose)) {
+            text += "  " + difference.brief + "\n" + difference.detail;
+        } else if (first || style.verbose) {
             text += "  " + difference.what + " differs:\n" + difference.detail;
         } else {
             text += "  also " + difference.what + ": " + first_line(difference.detail) + "\n";
         }
         first = false;
     }
-    if (!result.skipped.empty())
-        text += "  skipped: the runs without QEL_RESULT_FILE and traced, as " + result.skipped + "\n";
+    if (!result.skipped.empty()) text += "  skipped: " + result.skipped + "\n";
     if (!result.kept.empty()) text += "  kept: " + result.kept.front().parent_path().string() + "/\n";
     return text;
 }

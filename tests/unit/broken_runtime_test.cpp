@@ -1,0 +1,121 @@
+// The runner against console libraries broken on purpose: one that prints without
+// end, one that hangs, one that leaves a child running, one that crashes in a call.
+// Every run ends, the report says how in one line, and nothing is left running.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "process.h"
+#include "temporary_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path broken(const std::string &variant) {
+    return fs::path(QEL_BROKEN_RUNTIMES_DIR) / ("broken-" + variant);
+}
+
+// Whether a process still runs (a zombie, ended but not yet reaped by its new parent, does not).
+bool running(const std::string &pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    auto state = text.rfind(") ");
+    return state != std::string::npos && text[state + 2] != 'Z';
+}
+
+class BrokenRuntime : public ::testing::Test {
+  protected:
+    qel::ProcessResult run_suite(std::vector<std::string> arguments, const std::string &runner = QEL_RUNNER) {
+        qel::ProcessSpec launch;
+        launch.program = runner;
+        launch.arguments = std::move(arguments);
+        launch.environment["QEL_BROKEN_PID_DIR"] = pids_.path().string();
+        launch.environment["TMPDIR"] = scratch_.path().string();
+        launch.timeout = std::chrono::seconds(60);
+        return qel::run_process(launch);
+    }
+    void expect_nothing_left() {
+        for (const auto &entry : fs::directory_iterator(pids_.path()))
+            EXPECT_FALSE(running(entry.path().filename()))
+                << "process " << entry.path().filename() << " still runs";
+        EXPECT_TRUE(fs::is_empty(scratch_.path())) << "a temporary directory was left";
+    }
+    std::size_t pids_recorded() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(pids_.path()), fs::directory_iterator()));
+    }
+
+    qel::TemporaryDirectory pids_{"pids"};
+    qel::TemporaryDirectory scratch_{"scratch"};
+};
+
+struct Case {
+    const char *variant;
+    std::vector<std::string> arguments;
+    std::string status;
+    std::vector<std::string> parts;
+};
+
+TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
+    const std::vector<Case> cases = {
+        {"endless-print",
+         {"--capture-limit", "64K", "printret"},
+         "exit status 1",
+         {"FAIL printret  stdout exceeds 64 KiB; differs in stdout, result record; later runs skipped\n",
+          "  also stdout: first difference at byte 8 (line 1); 10 bytes expected, 65536 bytes seen\n",
+          "  skipped: the runs without QEL_RESULT_FILE and traced, as the run with QEL_RESULT_FILE stdout "
+          "exceeds "
+          "64 KiB\n"}},
+        {"hanging-print",
+         {"--timeout", "0.3", "printret"},
+         "exit status 1",
+         {"FAIL printret  timed out after 0.3 s; differs in stdout, result record; later runs skipped\n",
+          "  timed out after 0.3 s\n    the limit is set with --timeout\n"}},
+        {"forking-print",
+         {"printret"},
+         "exit status 0",
+         {"PASS printret  conforms; reference differs: left a process running\n"}},
+        {"forking-print",
+         {"--reference", "printret"},
+         "exit status 1",
+         {"FAIL printret  differs in processes left running\n"}},
+        {"crashing-printint",
+         {"storeload"},
+         "exit status 1",
+         {"FAIL storeload  killed by signal 11 (Segmentation fault); differs in stdout, result record; later "
+          "runs "
+          "skipped\n",
+          "  killed by signal 11 (Segmentation fault)\n    expected exit status 0\n"}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments{"--runtime", broken(c.variant).string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        auto result = run_suite(arguments);
+        EXPECT_EQ(result.how_it_ended(), c.status) << c.variant << "\n" << result.out << result.err;
+        for (const auto &part : c.parts)
+            EXPECT_NE(result.out.find(part), std::string::npos) << part << " in\n" << result.out;
+        EXPECT_LT(result.out.size(), 4096u) << c.variant << ": the report stays readable";
+    }
+    EXPECT_GE(pids_recorded(), 3u) << "the hanging program and the children of both forking runs";
+    expect_nothing_left();
+}
+
+// SIGINT in the middle of a run: the hanging programs are ended, the temporary
+// directories removed, and what was finished is reported.
+TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
+    auto result = run_suite({"--preserve-status", "-s", "INT", "1", QEL_RUNNER, "--runtime",
+                             broken("hanging-print").string(), "-j", "2", "minusone", "printret", "strings"},
+                            "timeout");
+    EXPECT_EQ(result.how_it_ended(), "exit status 130") << result.out << result.err;
+    EXPECT_NE(result.out.find("PASS minusone"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\ninterrupted by Interrupt: 1 of 3 programs checked; 1 passed, 0 failed\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(pids_recorded(), 2u) << "printret and strings were hanging when the signal came";
+    expect_nothing_left();
+}
+
+}  // namespace
