@@ -251,7 +251,7 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
     for (const auto &c : cases) expect_failure(c);
 }
 
-// Memory is limited in the child alone; the address sanitizer cannot run under such a limit.
+#ifndef __SANITIZE_ADDRESS__
 // Whether a limit on the address space holds: qemu-user accepts one and ignores it.
 bool address_space_limit_holds() {
     ChildOutcome outcome = run_in_child([] {
@@ -262,7 +262,9 @@ bool address_space_limit_holds() {
     });
     return outcome.exited && outcome.status == 0;
 }
+#endif
 
+// Memory is limited in the child alone; the address sanitizer cannot run under such a limit.
 TEST(Failures, ReadlineReportsALineTooLongForMemoryAsOutOfMemory) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";

@@ -155,6 +155,16 @@ TEST(Judge, LaterRunsAreJudgedOnWhatTheyAddAlone) {
     EXPECT_EQ(found.size(), 3u) << "the same exit status of the later runs is told once";
 }
 
+TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
+    qel::ProgramRuns runs =
+        runs_of(exited(0, "-1\n", "", qel::stale_record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
+    auto found = qel::judge(returning_program(), runs);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].detail,
+              "    expected 00 ff ff ff ff (5 bytes), got the stale bytes written before the run (the "
+              "file was not emptied)\n");
+}
+
 TEST(TraceEnding, EveryWayARunCanEndInItsLastCall) {
     for (const char *trace : {"a()\nb(1) -> exit\n", "a()\nb(1) -> signal 11 (Segmentation fault)\n",
                               "a()\nb(1)", "a()\nb(1)\n"}) {

@@ -32,7 +32,7 @@ std::string details_of(const ProgramResult &result) {
     std::string details;
     for (const auto &difference : result.differences)
         details += difference.what + " differs:\n" + difference.detail;
-    if (!result.skipped.empty()) details += "skipped: the later runs, as " + result.skipped + "\n";
+    if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
     return xml_escaped(details);
 }
 

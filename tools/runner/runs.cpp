@@ -74,12 +74,13 @@ Run run_traced(const Expectation &expected, const RunSettings &settings, const f
 // A run that went wrong in a way the later runs would only repeat, at the cost of a
 // timeout each: a hang, output past the limit, or a crash of a program that should
 // have returned.
-std::string reason_to_skip(const Run &first, const Expectation &expected) {
+std::string reason_to_skip(const Run &first, const Expectation &expected, const RunSettings &settings) {
     const ProcessResult &process = first.process;
     bool crashed = !process.exited && !expected.fails();
-    if (process.timed_out || process.stdout_exceeded || process.stderr_exceeded || crashed)
-        return "the run with QEL_RESULT_FILE " + process.how_it_ended();
-    return "";
+    if (!process.timed_out && !process.stdout_exceeded && !process.stderr_exceeded && !crashed) return "";
+    std::string skipped = settings.tracer_library ? "the runs without QEL_RESULT_FILE and traced"
+                                                  : "the run without QEL_RESULT_FILE";
+    return skipped + ", as the run with QEL_RESULT_FILE " + process.how_it_ended();
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ std::string reason_to_skip(const Run &first, const Expectation &expected) {
 ProgramRuns run_program(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     ProgramRuns runs;
     runs.with_file = run_with_file(expected, settings, scratch);
-    runs.skipped = reason_to_skip(runs.with_file, expected);
+    runs.skipped = reason_to_skip(runs.with_file, expected, settings);
     if (!runs.skipped.empty()) return runs;
     runs.without_file = run_without_file(expected, settings, scratch);
     if (settings.tracer_library) runs.traced = run_traced(expected, settings, scratch);

@@ -37,7 +37,7 @@ struct ProgramRuns {
     Run with_file;
     Run without_file;
     Run traced;
-    std::string skipped;  // why the later runs were not made; empty: they were
+    std::string skipped;  // the runs not made, and why; empty: every run was made
 };
 
 // Written into the result file before a run: a harness that does not truncate it shows.

@@ -39,8 +39,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
         }
         first = false;
     }
-    if (!result.skipped.empty())
-        text += "  skipped: the runs without QEL_RESULT_FILE and traced, as " + result.skipped + "\n";
+    if (!result.skipped.empty()) text += "  skipped: " + result.skipped + "\n";
     if (!result.kept.empty()) text += "  kept: " + result.kept.front().parent_path().string() + "/\n";
     return text;
 }

@@ -40,7 +40,8 @@ Calls calls_into(const ElfFile &ours, const std::vector<std::pair<std::string, E
     return calls;
 }
 
-void check_user_library(const fs::path &file, const std::string &soname, const Calls &calls) {
+void check_user_library(const fs::path &file, const ElfFile &ours, const std::string &soname,
+                        const Calls &calls) {
     ElfFile elf;
     try {
         elf = read_elf(file);
@@ -48,6 +49,11 @@ void check_user_library(const fs::path &file, const std::string &soname, const C
         throw RuntimeError(std::string("--runtime: ") + error.what());
     }
     if (!elf.shared_object) throw RuntimeError("--runtime: " + file.string() + " is not a shared library");
+    if (elf.machine != ours.machine || elf.bits != ours.bits) {
+        throw RuntimeError("--runtime: " + file.string() +
+                           " is built for another machine than the programs (" + std::to_string(elf.bits) +
+                           "-bit, machine " + std::to_string(elf.machine) + ")");
+    }
     if (elf.soname != soname) {
         throw RuntimeError("--runtime: " + file.string() + " has the SONAME " +
                            (elf.soname.empty() ? std::string("(none)") : elf.soname) +
@@ -154,8 +160,8 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
     for (const auto &library : selection.libraries) {
         if (!library.from_user) continue;
         any = true;
-        check_user_library(*user_dir / library.soname, library.soname,
-                           calls_into(read_elf(our_dir / library.soname), consumers));
+        ElfFile ours = read_elf(our_dir / library.soname);
+        check_user_library(*user_dir / library.soname, ours, library.soname, calls_into(ours, consumers));
     }
     if (user_dir && !any) {
         throw RuntimeError("--runtime: " + user_dir->string() + " holds none of " +
@@ -165,12 +171,23 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
     return selection;
 }
 
-void verify_loading(const RuntimeSelection &selection, const fs::path &program) {
+// The dynamic linker lists what it loads, instead of starting the program, when
+// LD_TRACE_LOADED_OBJECTS is set; with LD_BIND_NOW and LD_WARN it also names every
+// symbol left undefined.
+void verify_loading(const RuntimeSelection &selection, const fs::path &program,
+                    const std::vector<std::string> &emulator) {
     ElfFile elf = read_elf(program);
-    if (elf.interpreter.empty()) throw RuntimeError(program.string() + " has no dynamic linker");
+    std::string name = program.filename().string();
+    if (elf.interpreter.empty()) throw RuntimeError(name + " has no dynamic linker");
     ProcessSpec launch;
-    launch.program = elf.interpreter;
-    launch.arguments = {fs::absolute(program).string()};
+    launch.program = fs::absolute(program).string();
+    if (!elf.runs_here()) {
+        if (emulator.empty())
+            throw RuntimeError(name + " is built for another machine: give its emulator with --wrap");
+        launch.arguments.assign(emulator.begin() + 1, emulator.end());
+        launch.arguments.push_back(launch.program);
+        launch.program = emulator.front();
+    }
     launch.environment = selection.environment;
     launch.environment["LD_TRACE_LOADED_OBJECTS"] = "1";
     launch.environment["LD_BIND_NOW"] = "1";
@@ -178,7 +195,6 @@ void verify_loading(const RuntimeSelection &selection, const fs::path &program) 
     launch.timeout = std::chrono::seconds(10);
     ProcessResult listing = run_process(launch);
     Loaded loaded = parse_list(listing.out + "\n" + listing.err);
-    std::string name = program.filename().string();
     for (const auto &library : selection.libraries) {
         if (std::find(elf.needed.begin(), elf.needed.end(), library.soname) == elf.needed.end()) continue;
         auto found = loaded.paths.find(library.soname);

@@ -49,8 +49,10 @@ RuntimeSelection select_runtime(const std::optional<std::filesystem::path> &user
 
 // Throws RuntimeError when the dynamic linker, in the selection's environment, would
 // load a runtime library of the program from anywhere else than the selection says,
-// could not find one, or would leave an operation undefined.
-void verify_loading(const RuntimeSelection &selection, const std::filesystem::path &program);
+// could not find one, or would leave an operation undefined.  A program for another
+// machine is asked through `emulator` (the runs' wrapper, such as qemu-user).
+void verify_loading(const RuntimeSelection &selection, const std::filesystem::path &program,
+                    const std::vector<std::string> &emulator);
 
 // The runtime libraries a program names, in its order: "libqelrt.so.1 libtty.so.1".
 std::vector<std::string> runtime_libraries_of(const std::filesystem::path &program);
