@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "file_bytes.h"
-#include "lowercase.h"
 #include "process.h"
 #include "runtime_string.h"
+#include "string_lower.h"
 #include "temporary_directory.h"
 
 namespace qel {

@@ -2,9 +2,9 @@
 // char arrays and character codes, and prints the result.
 #include <cstdint>
 
-#include "lowercase.h"
 #include "qelcmain.h"
 #include "qeltty.h"
+#include "string_lower.h"
 
 extern "C" qel_char _qel_char_tolower(qel_char _qelv_c) {
     int32_t _qelt__tmp_1 = char_ord(_qelv_c);
@@ -34,13 +34,11 @@ extern "C" qel_string _qel_string_lower(qel_string _qelv_s) {
     qel_array _qelv_A = _qelt__tmp_9;
     qel_array _qelt__tmp_10 = qel_array_alloc(sizeof(qel_char), qel_add(_qelv_len, 1));
     qel_array _qelv_B = _qelt__tmp_10;
-    int32_t _qelv_i = 0;
-    while (_qelv_i < _qelv_len) {
+    for (int32_t _qelv_i = 0; _qelv_i < _qelv_len; _qelv_i = qel_add(_qelv_i, 1)) {
         auto *_qelt__tmp_11 = static_cast<qel_char *>(qel_array_sub(_qelv_B, _qelv_i, sizeof(qel_char)));
         qel_char _qelt__tmp_12 = *static_cast<qel_char *>(qel_array_sub(_qelv_A, _qelv_i, sizeof(qel_char)));
         qel_char _qelt__tmp_13 = _qel_char_tolower(_qelt__tmp_12);
         *static_cast<qel_char *>(qel_deref(_qelt__tmp_11)) = _qelt__tmp_13;
-        _qelv_i = qel_add(_qelv_i, 1);
     }
     auto *_qelt__tmp_14 = static_cast<qel_char *>(qel_array_sub(_qelv_B, _qelv_len, sizeof(qel_char)));
     *static_cast<qel_char *>(qel_deref(_qelt__tmp_14)) = 0;

@@ -1,18 +1,11 @@
-// Runs a piece of code in a child process with its standard streams captured, so that
-// tests can see what an operation prints and how a failing one ends the process.
+// Runs a piece of a test in a process of its own, through the suite's process runner,
+// so that tests can see what an operation prints and how a failing one ends the run.
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 
-struct ChildOutcome {
-    std::string out;
-    std::string err;
-    bool exited = false;
-    int status = -1;  // the exit status when exited
-    int signal = 0;
-};
+#include "process.h"
 
 // The body runs with standard input holding `input`; returning from it exits with 0.
-ChildOutcome run_in_child(const std::function<void()> &body, std::string_view input = "");
+qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input = "");

@@ -61,7 +61,7 @@ bool line_matches(const std::string &expected, const std::string &actual) {
 }
 
 void expect_failure(const FailureCase &c) {
-    ChildOutcome outcome = run_in_child(
+    qel::ProcessResult outcome = run_in_child(
         [&] {
             if (c.started) qel_runtime_init();
             std::fputs("before", stdout);
@@ -70,7 +70,7 @@ void expect_failure(const FailureCase &c) {
         },
         c.input);
     EXPECT_TRUE(outcome.exited) << c.name << ": killed by signal " << outcome.signal;
-    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.exit_status, c.status) << c.name;
     EXPECT_EQ(outcome.out, "before") << c.name;
     std::string err = runtime_lines(outcome.err);
     EXPECT_TRUE(line_matches(c.message, err)) << c.name << ": expected " << c.message << ", got " << err;
@@ -251,18 +251,20 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
     for (const auto &c : cases) expect_failure(c);
 }
 
-// Memory is limited in the child alone; the address sanitizer cannot run under such a limit.
+#ifndef __SANITIZE_ADDRESS__
 // Whether a limit on the address space holds: qemu-user accepts one and ignores it.
 bool address_space_limit_holds() {
-    ChildOutcome outcome = run_in_child([] {
+    qel::ProcessResult outcome = run_in_child([] {
         rlimit limit{50 << 20, 50 << 20};
         setrlimit(RLIMIT_AS, &limit);
         void *volatile block = std::malloc(60 << 20);
         std::_Exit(block == nullptr ? 0 : 1);
     });
-    return outcome.exited && outcome.status == 0;
+    return outcome.exited && outcome.exit_status == 0;
 }
+#endif
 
+// Memory is limited in the child alone; the address sanitizer cannot run under such a limit.
 TEST(Failures, ReadlineReportsALineTooLongForMemoryAsOutOfMemory) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";

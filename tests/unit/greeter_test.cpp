@@ -1,5 +1,6 @@
-// The greeter's line handling: the greeting is made of the line exactly as readline
-// returned it, and a missing line is a runtime error with no greeting.
+// The greeter end to end: the prompt, then the greeting made of the first line as readline
+// returns it (how readline treats line ends is the runtime tests' business), and a
+// missing line is a runtime error with no greeting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,9 +35,7 @@ TEST(Greeter, GreetsTheLineAsReadlineReturnedIt) {
     } cases[] = {
         {"a line", "abc\n", "Hello, abc!\n"},
         {"an empty line", "\n", "Hello, !\n"},
-        {"a last line without line end", "abc", "Hello, abc!\n"},
-        {"a line ending in CR LF", "abc\r\n", "Hello, abc!\n"},
-        {"blanks and punctuation", "  Ann-Marie O'Neil, Esq.  \n", "Hello,   Ann-Marie O'Neil, Esq.  !\n"},
+        {"blanks kept on both sides", "  Ann-Marie O'Neil, Esq.  \n", "Hello,   Ann-Marie O'Neil, Esq.  !\n"},
         {"only the first of two lines", "first\nsecond\n", "Hello, first!\n"},
     };
     for (const auto &c : cases) {

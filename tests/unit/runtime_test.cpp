@@ -105,7 +105,7 @@ TEST_F(Runtime, TocstrHandsBackLiteralsAndStoredStrings) {
 // Bytes stored up to a block's very end still end there: the runtime keeps a zero byte
 // after every block that no block owns.
 TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
-    ChildOutcome outcome = run_in_child([] {
+    qel::ProcessResult outcome = run_in_child([] {
         qel_runtime_init();
         for (std::size_t size : {1, 15, 16, 17, 20000}) {
             auto *bytes = static_cast<char *>(qel_alloc(size));
@@ -118,7 +118,7 @@ TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
     });
     EXPECT_EQ(outcome.out, "x\n" + std::string(15, 'x') + "\n" + std::string(16, 'x') + "\n" +
                                std::string(17, 'x') + "\n" + std::string(20000, 'x') + "\n");
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
 }
 
 TEST(Lifecycle, CleanupReleasesAndCanBeRepeatedAndTheRuntimeRestarts) {
@@ -137,6 +137,8 @@ TEST_F(Runtime, StringLengthAndJoin) {
     EXPECT_EQ(string_length("HEllo There!?"), 13);
     EXPECT_STREQ(string_join("abc", "!\n"), "abc!\n");
     EXPECT_STREQ(string_join("", ""), "");
+    EXPECT_STREQ(string_join("abc", ""), "abc");
+    EXPECT_STREQ(string_join("", "abc"), "abc");
     const char *left = "Hello, ";
     qel_string joined = string_join(left, "abc");
     EXPECT_STREQ(joined, "Hello, abc");
@@ -172,19 +174,22 @@ TEST(Characters, OrdAndChrAreAsciiCodes) {
 }
 
 TEST(Console, WritesExactlyTheTextInCallOrder) {
-    ChildOutcome outcome = run_in_child([] {
+    qel::ProcessResult outcome = run_in_child([] {
         qel_runtime_init();
         print("potato chip");
+        print("");
         printint(1);
         printint(INT32_MIN);
+        printint(0);
+        printint(INT32_MAX);
         println("");
         println("Testing bit shifting");
         print("   ");
         std::printf("%d\n", 0);
     });
-    EXPECT_EQ(outcome.out, "potato chip1-2147483648\nTesting bit shifting\n   0\n");
+    EXPECT_EQ(outcome.out, "potato chip1-214748364802147483647\nTesting bit shifting\n   0\n");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.exit_status, 0);
 }
 
 struct LineCase {
@@ -203,20 +208,20 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
         {"blanks and punctuation kept", "  a, b!  \n\t?\n", "  a, b!  |\t?|"},
     };
     for (const auto &c : cases) {
-        ChildOutcome outcome = run_in_child(
+        qel::ProcessResult outcome = run_in_child(
             [] {
                 qel_runtime_init();
                 for (int i = 0; i < 2; ++i) std::printf("%s|", readline());
             },
             c.input);
         EXPECT_EQ(outcome.out, c.lines) << c.name;
-        EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.exit_status, 0) << c.name << ": " << outcome.err;
     }
 }
 
 TEST(Readline, ReadsALongLineWhole) {
     std::string line(40 << 20, 'q');  // tens of megabytes
-    ChildOutcome outcome = run_in_child(
+    qel::ProcessResult outcome = run_in_child(
         [] {
             qel_runtime_init();
             std::printf("%d", string_length(readline()));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -89,7 +90,8 @@ void reset_signals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
+// In the child, between fork and exec: only async-signal-safe calls (but for a function
+// to run, which a single-threaded test hands over knowingly).
 [[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp) {
     setpgid(0, 0);
     reset_signals();
@@ -98,6 +100,10 @@ void reset_signals() {
         int error = errno;
         (void)!write(streams.report, &error, sizeof error);
         _exit(127);
+    }
+    if (launch.function) {
+        launch.function();
+        std::exit(0);
     }
     execvpe(argv[0], argv, envp);
     int error = errno;
@@ -123,11 +129,14 @@ Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
                             {out.read_fd(), POLLIN, 0},
                             {err.read_fd(), POLLIN, 0},
                             {interruption::wake_fd(), POLLIN, 0}};
-        timespec wait = as_timespec(left);
+        // Without a descriptor to watch the child by, it is looked at every millisecond.
+        timespec wait =
+            as_timespec(group.pidfd() >= 0 ? left : std::min<std::chrono::nanoseconds>(left, 1ms));
         if (ppoll(watched, std::size(watched), &wait, nullptr) < 0) {
             if (errno == EINTR) continue;
             fail("poll");
         }
+        if (group.pidfd() < 0 && group.leader_has_ended()) watched[0].revents = POLLIN;
         if (watched[3].revents != 0) return Ending::interrupted;
         if (watched[1].revents != 0 && !out.read_once() && out.exceeded()) return Ending::exceeded;
         if (watched[2].revents != 0 && !err.read_once() && err.exceeded()) return Ending::exceeded;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ struct ProcessSpec {
     std::chrono::nanoseconds timeout = std::chrono::seconds(10);  // must be positive
     // The most bytes kept of each of stdout and stderr; one byte more ends the run.
     std::size_t capture_limit = default_capture_limit;
+    // When set, the child calls it instead of starting program, then exits with 0: for
+    // tests that run a piece of their own code in a process of its own.
+    std::function<void()> function;
 };
 
 struct ProcessResult {

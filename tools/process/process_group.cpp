@@ -81,11 +81,17 @@ ProcessGroup::ProcessGroup(pid_t leader) : leader_(leader) {
         throw;
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, leader_, 0));
-    if (pidfd_ < 0) {
+    if (pidfd_ < 0 && errno != ENOSYS) {
         std::string reason = std::strerror(errno);
         end(false, nullptr);
         throw std::runtime_error("pidfd_open: " + reason);
     }
+}
+
+bool ProcessGroup::leader_has_ended() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(leader_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
 }
 
 ProcessGroup::~ProcessGroup() {

@@ -18,7 +18,10 @@ class ProcessGroup {
     ProcessGroup &operator=(const ProcessGroup &) = delete;
     ~ProcessGroup();
 
-    int pidfd() const { return pidfd_; }  // readable once the leader has ended
+    // Readable once the leader has ended; -1 where the system cannot give one (an old
+    // kernel, or valgrind, which does not know the call): ask leader_has_ended instead.
+    int pidfd() const { return pidfd_; }
+    bool leader_has_ended() const;
 
     // Reaps the leader, killing the group first unless the leader has already ended on
     // its own, then ends whatever still runs in the group.  Returns the wait status.

@@ -46,9 +46,10 @@ std::string program_path(const std::string &name) {
     return std::filesystem::exists(suite_program) ? suite_program.string() : name;
 }
 
-void prepend(const char *variable, const std::string &value, char separator) {
+// Puts value first on a colon-separated search path.
+void prepend(const char *variable, const std::string &value) {
     const char *old = std::getenv(variable);
-    std::string combined = old != nullptr && *old != '\0' ? value + separator + old : value;
+    std::string combined = old != nullptr && *old != '\0' ? value + ":" + old : value;
     setenv(variable, combined.c_str(), 1);
 }
 
@@ -68,7 +69,7 @@ int apply_options(int argc, char **argv) {
             setenv("QEL_TRACE_FILE", value, 1);
         } else {
             if (!std::filesystem::is_directory(value)) fail_usage(std::string("no directory ") + value);
-            prepend("LD_LIBRARY_PATH", std::filesystem::absolute(value).string(), ':');
+            prepend("LD_LIBRARY_PATH", std::filesystem::absolute(value).string());
         }
     }
     if (next >= argc) fail_usage("no program given");
@@ -107,7 +108,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qeltrace: the tracer library %s is missing\n", tracer.c_str());
         return not_found_status;
     }
-    prepend("LD_PRELOAD", tracer.string(), ':');
+    prepend("LD_PRELOAD", tracer.string());
 
     std::vector<std::string> arguments(argv + first, argv + argc);
     std::string program = arguments[0];

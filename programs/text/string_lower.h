@@ -1,6 +1,6 @@
 /* The functions of the strings program, for tests that call them directly. */
-#ifndef LOWERCASE_H
-#define LOWERCASE_H
+#ifndef STRING_LOWER_H
+#define STRING_LOWER_H
 
 #include "qeltext.h"
 

@@ -1,0 +1,44 @@
+# The runtime libraries: their public headers, and how each library is made.
+add_library(qel_runtime_headers INTERFACE)
+target_include_directories(qel_runtime_headers INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/runtime/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+set_target_properties(qel_runtime_headers PROPERTIES EXPORT_NAME headers)
+install(TARGETS qel_runtime_headers EXPORT qelrtTargets)
+
+# qel_add_runtime_library(<target> OUTPUT <name> [EXPORT_NAME <name>] SOURCES <file>... [LINKS <target>...])
+# EXPORT_NAME is the target's name in the installed package, after "qelrt::"; a library
+# without one is not installed.
+function(qel_add_runtime_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;EXPORT_NAME" "SOURCES;LINKS")
+  # Each library carries its own copy of the one failure routine, unexported.
+  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/runtime/common/failure.cpp)
+  qel_mark_shipped(${target})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${arg_OUTPUT}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    INSTALL_RPATH "$ORIGIN"
+    BUILD_WITH_INSTALL_RPATH ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    # The checks live in files of their own; link-time optimisation inlines them into
+    # the operations, where their common case costs a few instructions.
+    INTERPROCEDURAL_OPTIMIZATION ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
+  # No start files: the libraries have no constructors, and so carry none of the weak
+  # symbols the loader would look up for them at every start (a static object with a
+  # destructor fails to link instead).
+  target_link_options(${target} PRIVATE LINKER:--no-undefined -nostartfiles)
+  # In the build, private: a program names each library itself, with the feature that
+  # keeps it needed.  Installed, whoever links a library that stands on another links
+  # that one too, as the package's targets say.
+  target_link_libraries(${target} PUBLIC qel_runtime_headers PRIVATE ${arg_LINKS})
+  foreach(link IN LISTS arg_LINKS)
+    get_target_property(link_export_name ${link} EXPORT_NAME)
+    target_link_libraries(${target} INTERFACE "$<INSTALL_INTERFACE:qelrt::${link_export_name}>")
+  endforeach()
+  if(arg_EXPORT_NAME)
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${arg_EXPORT_NAME})
+    install(TARGETS ${target} EXPORT qelrtTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
+endfunction()

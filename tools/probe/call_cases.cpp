@@ -1,0 +1,362 @@
+// The cases: setups of out-of-contract calls and the calls themselves, one row each.
+// The texts of the table hold neither tabs nor line feeds.
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "call_case.h"
+#include "qelrt.h"
+#include "qeltext.h"
+#include "qeltty.h"
+
+namespace probe_call {
+
+namespace {
+
+qel_array ints(std::int32_t count) { return qel_array_alloc(sizeof(std::int32_t), count); }
+qel_array chars(std::int32_t count) { return qel_array_alloc(1, count); }
+
+// Storage no runtime made, of the kinds a program might hand over by mistake.
+alignas(16) unsigned char forged_header[64];
+alignas(16) unsigned char header_copy[64];
+char writable_text[] = "writable data";
+std::int32_t static_int = 7;
+
+// A copy of the bytes at a real handle, read without trusting how many there are.
+qel_array copied_header(qel_array real) {
+    iovec local{header_copy, sizeof header_copy}, remote{real, sizeof header_copy};
+    process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    return reinterpret_cast<qel_array>(header_copy);
+}
+
+qel_string heap_text() {
+    char *text = static_cast<char *>(std::malloc(16));
+    std::strcpy(text, "heap text");
+    return text;
+}
+
+qel_string released_string() {
+    qel_string joined = string_join("re", "leased");
+    stop_runtime();
+    return joined;
+}
+
+qel_array released_array() {
+    qel_array array = ints(4);
+    stop_runtime();
+    return array;
+}
+
+void replace_stdin(int fd) {
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+}
+
+void stdin_holding(const char *bytes, std::size_t length) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    (void)!write(ends[1], bytes, length);
+    close(ends[1]);
+    replace_stdin(ends[0]);
+}
+
+void stdout_full() {
+    int full = open("/dev/full", O_WRONLY);
+    dup2(full, STDOUT_FILENO);
+    close(full);
+}
+
+// More than any output buffer holds, so that the call itself must write.
+qel_string long_text() {
+    static char text[256 * 1024];
+    std::memset(text, 'x', sizeof text - 1);
+    return text;
+}
+
+Returned print_many_ints() {
+    for (int i = 0; i < 40000; ++i) printint(1234567890);
+    return nothing();
+}
+
+#define RUNNING Start::running
+#define NOT_STARTED Start::not_started
+#define BEFORE "earlier output "
+
+}  // namespace
+
+const CallCase cases[] = {
+    // libqelrt: division
+    {"qel_idiv.by-zero", "qel_idiv", "7, 0", "zero divisor", BEFORE, RUNNING,
+     [] { return integer(qel_idiv(7, 0)); }},
+    {"qel_idiv.zero-by-zero", "qel_idiv", "0, 0", "zero by zero", BEFORE, RUNNING,
+     [] { return integer(qel_idiv(0, 0)); }},
+    {"qel_idiv.min-by-minus-one", "qel_idiv", "INT_MIN, -1", "quotient that does not fit an int", BEFORE,
+     RUNNING, [] { return integer(qel_idiv(INT32_MIN, -1)); }, "returned -2147483648"},
+    {"qel_imod.by-zero", "qel_imod", "-7, 0", "zero divisor", BEFORE, RUNNING,
+     [] { return integer(qel_imod(-7, 0)); }},
+    {"qel_imod.min-by-minus-one", "qel_imod", "INT_MIN, -1", "remainder of a quotient that does not fit",
+     BEFORE, RUNNING, [] { return integer(qel_imod(INT32_MIN, -1)); }, "returned 0"},
+
+    // libqelrt: records
+    {"qel_alloc.size-max", "qel_alloc", "SIZE_MAX", "size no memory holds", BEFORE, RUNNING,
+     [] { return address(qel_alloc(SIZE_MAX)); }},
+    {"qel_alloc.huge", "qel_alloc", "SIZE_MAX - 8", "size just below the largest", BEFORE, RUNNING,
+     [] { return address(qel_alloc(SIZE_MAX - 8)); }},
+    {"qel_alloc.before-start", "qel_alloc", "16", "before qel_runtime_init", "", NOT_STARTED,
+     [] { return address(qel_alloc(16)); }},
+    {"qel_alloc.after-stop", "qel_alloc", "16", "after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] {
+         stop_runtime();
+         return address(qel_alloc(16));
+     }},
+
+    // libqelrt: arrays
+    {"qel_array_alloc.count-minus-one", "qel_array_alloc", "4, -1", "negative count", BEFORE, RUNNING,
+     [] { return address(ints(-1)); }},
+    {"qel_array_alloc.count-min", "qel_array_alloc", "4, INT_MIN", "smallest count", BEFORE, RUNNING,
+     [] { return address(ints(INT32_MIN)); }},
+    {"qel_array_alloc.element-size-zero", "qel_array_alloc", "0, 4", "element size 0", BEFORE, RUNNING,
+     [] { return address(qel_array_alloc(0, 4)); }},
+    {"qel_array_alloc.product-overflows", "qel_array_alloc", "SIZE_MAX / 2, 3", "size times count overflows",
+     BEFORE, RUNNING, [] { return address(qel_array_alloc(SIZE_MAX / 2, 3)); }},
+    {"qel_array_alloc.too-large", "qel_array_alloc", "1 MiB, INT_MAX", "2 PiB of elements", BEFORE, RUNNING,
+     [] { return address(qel_array_alloc(1 << 20, INT32_MAX)); }},
+    {"qel_array_alloc.before-start", "qel_array_alloc", "4, 4", "before qel_runtime_init", "", NOT_STARTED,
+     [] { return address(ints(4)); }},
+    {"qel_array_alloc.after-stop", "qel_array_alloc", "4, 4", "after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] {
+         stop_runtime();
+         return address(ints(4));
+     }},
+    {"qel_array_sub.index-count", "qel_array_sub", "A(4 ints), 4, 4", "index equal to the count", BEFORE,
+     RUNNING, [] { return address(qel_array_sub(ints(4), 4, 4)); }},
+    {"qel_array_sub.index-minus-one", "qel_array_sub", "A(4 ints), -1, 4", "index -1", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(ints(4), -1, 4)); }},
+    {"qel_array_sub.index-max", "qel_array_sub", "A(4 ints), INT_MAX, 4", "largest index", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(ints(4), INT32_MAX, 4)); }},
+    {"qel_array_sub.index-min", "qel_array_sub", "A(4 ints), INT_MIN, 4", "smallest index", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(ints(4), INT32_MIN, 4)); }},
+    {"qel_array_sub.empty-array", "qel_array_sub", "A(0 ints), 0, 4", "index 0 of an empty array", BEFORE,
+     RUNNING, [] { return address(qel_array_sub(ints(0), 0, 4)); }},
+    {"qel_array_sub.other-element-size", "qel_array_sub", "A(4 ints), 0, 1",
+     "element size other than the array's", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(ints(4), 0, 1)); }},
+    {"qel_array_sub.null", "qel_array_sub", "NULL, 0, 4", "null handle", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(nullptr, 0, 4)); }},
+    {"qel_array_sub.low-address", "qel_array_sub", "0x1000, 0, 4", "handle at an unmapped address", BEFORE,
+     RUNNING, [] { return address(qel_array_sub(reinterpret_cast<qel_array>(0x1000), 0, 4)); }},
+    {"qel_array_sub.forged", "qel_array_sub", "zeroed static bytes, 0, 4", "handle the runtime never made",
+     BEFORE, RUNNING,
+     [] { return address(qel_array_sub(reinterpret_cast<qel_array>(forged_header), 0, 4)); }},
+    {"qel_array_sub.copied-header", "qel_array_sub", "copy of A(4 ints), 0, 4",
+     "copy of a real handle's bytes", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(copied_header(ints(4)), 0, 4)); }},
+    {"qel_array_sub.misaligned", "qel_array_sub", "A(4 ints) + 1, 0, 4", "handle one byte past a real one",
+     BEFORE, RUNNING,
+     [] {
+         auto *inside = reinterpret_cast<unsigned char *>(ints(4)) + 1;
+         return address(qel_array_sub(reinterpret_cast<qel_array>(inside), 0, 4));
+     }},
+    {"qel_array_sub.record", "qel_array_sub", "R(64), 0, 4", "record passed as an array", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(static_cast<qel_array>(qel_alloc(64)), 0, 4)); }},
+    {"qel_array_sub.released", "qel_array_sub", "released A(4 ints), 0, 4",
+     "array used after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] { return address(qel_array_sub(released_array(), 0, 4)); }},
+
+    // libqelrt: addresses and strings
+    {"qel_deref.null", "qel_deref", "NULL", "null address", BEFORE, RUNNING,
+     [] { return address(qel_deref(nullptr)); }},
+    {"qel_deref.one", "qel_deref", "0x1", "address no storage has", BEFORE, RUNNING,
+     [] { return address(qel_deref(reinterpret_cast<void *>(1))); }},
+    {"qel_deref.static", "qel_deref", "&static int", "address the runtime never made", BEFORE, RUNNING,
+     [] { return address(qel_deref(&static_int)); }},
+    {"qel_deref.past-record", "qel_deref", "R(8) + 8", "address just past a record", BEFORE, RUNNING,
+     [] { return address(qel_deref(static_cast<char *>(qel_alloc(8)) + 8)); }},
+    {"qel_deref.released", "qel_deref", "released R(8)", "record used after qel_runtime_cleanup", BEFORE,
+     RUNNING,
+     [] {
+         void *record = qel_alloc(8);
+         stop_runtime();
+         return address(qel_deref(record));
+     }},
+    {"qel_string_tocstr.null", "qel_string_tocstr", "NULL", "null string", BEFORE, RUNNING,
+     [] { return string(qel_string_tocstr(nullptr)); }},
+    {"qel_string_tocstr.heap", "qel_string_tocstr", "malloc'd \"heap text\"", "string the runtime never made",
+     BEFORE, RUNNING, [] { return string(qel_string_tocstr(heap_text())); }},
+    {"qel_string_tocstr.released", "qel_string_tocstr", "released \"released\"",
+     "string used after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] { return string(qel_string_tocstr(released_string())); }},
+    {"qel_abort.null", "qel_abort", "NULL", "null message", BEFORE, RUNNING,
+     [] {
+         qel_abort(nullptr);
+         return nothing();
+     }},
+    {"qel_error.null", "qel_error", "NULL", "null message (then exit(1), as a program does)", BEFORE, RUNNING,
+     [] {
+         qel_error(nullptr);
+         std::exit(1);
+         return nothing();
+     }},
+    {"qel_error.forged", "qel_error", "0x1", "message at an unmapped address (then exit(1))", BEFORE, RUNNING,
+     [] {
+         qel_error(reinterpret_cast<qel_string>(1));
+         std::exit(1);
+         return nothing();
+     }},
+
+    // libtty
+    {"print.null", "print", "NULL", "null string", BEFORE, RUNNING,
+     [] {
+         print(nullptr);
+         return nothing();
+     }},
+    {"print.forged", "print", "0x1", "string at an unmapped address", BEFORE, RUNNING,
+     [] {
+         print(reinterpret_cast<qel_string>(1));
+         return nothing();
+     }},
+    {"print.heap", "print", "malloc'd \"heap text\"", "string the runtime never made", BEFORE, RUNNING,
+     [] {
+         print(heap_text());
+         return nothing();
+     }},
+    {"print.writable", "print", "\"writable data\" in a static array",
+     "string in writable data, not a literal", BEFORE, RUNNING,
+     [] {
+         print(writable_text);
+         return nothing();
+     }},
+    {"print.released", "print", "released \"released\"", "string used after qel_runtime_cleanup", BEFORE,
+     RUNNING,
+     [] {
+         print(released_string());
+         return nothing();
+     }},
+    {"print.full-stdout", "print", "256 KiB of text", "standard output on a full device", "", RUNNING,
+     [] {
+         stdout_full();
+         print(long_text());
+         return nothing();
+     }},
+    {"print.closed-stdout", "print", "256 KiB of text", "standard output closed", "", RUNNING,
+     [] {
+         close(STDOUT_FILENO);
+         print(long_text());
+         return nothing();
+     }},
+    {"println.null", "println", "NULL", "null string", BEFORE, RUNNING,
+     [] {
+         println(nullptr);
+         return nothing();
+     }},
+    {"println.full-stdout", "println", "256 KiB of text", "standard output on a full device", "", RUNNING,
+     [] {
+         stdout_full();
+         println(long_text());
+         return nothing();
+     }},
+    {"printint.full-stdout", "printint", "1234567890, 40000 times", "standard output on a full device", "",
+     RUNNING,
+     [] {
+         stdout_full();
+         return print_many_ints();
+     }},
+    {"printint.closed-stdout", "printint", "1234567890, 40000 times", "standard output closed", "", RUNNING,
+     [] {
+         close(STDOUT_FILENO);
+         return print_many_ints();
+     }},
+    {"readline.end-of-input", "readline", "", "standard input empty", BEFORE, RUNNING,
+     [] {
+         replace_stdin(open("/dev/null", O_RDONLY));
+         return string(readline());
+     }},
+    {"readline.read-error", "readline", "", "standard input a directory", BEFORE, RUNNING,
+     [] {
+         replace_stdin(open("/", O_RDONLY | O_DIRECTORY));
+         return string(readline());
+     }},
+    {"readline.nul-byte", "readline", "", "input line \"ab\\0cd\"", BEFORE, RUNNING,
+     [] {
+         stdin_holding("ab\0cd\n", 6);
+         return string(readline());
+     }},
+    {"readline.before-start", "readline", "", "before qel_runtime_init", "", NOT_STARTED,
+     [] {
+         stdin_holding("line\n", 5);
+         return string(readline());
+     }},
+
+    // libtext
+    {"string_length.null", "string_length", "NULL", "null string", BEFORE, RUNNING,
+     [] { return integer(string_length(nullptr)); }},
+    {"string_length.forged", "string_length", "0x1", "string at an unmapped address", BEFORE, RUNNING,
+     [] { return integer(string_length(reinterpret_cast<qel_string>(1))); }},
+    {"string_length.heap", "string_length", "malloc'd \"heap text\"", "string the runtime never made", BEFORE,
+     RUNNING, [] { return integer(string_length(heap_text())); }},
+    {"string_length.released", "string_length", "released \"released\"",
+     "string used after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] { return integer(string_length(released_string())); }},
+    {"string_to_chararray.null", "string_to_chararray", "NULL", "null string", BEFORE, RUNNING,
+     [] { return address(string_to_chararray(nullptr)); }},
+    {"string_to_chararray.heap", "string_to_chararray", "malloc'd \"heap text\"",
+     "string the runtime never made", BEFORE, RUNNING,
+     [] { return address(string_to_chararray(heap_text())); }},
+    {"string_to_chararray.before-start", "string_to_chararray", "\"text\"", "before qel_runtime_init", "",
+     NOT_STARTED, [] { return address(string_to_chararray("text")); }},
+    {"string_from_chararray.null", "string_from_chararray", "NULL", "null array", BEFORE, RUNNING,
+     [] { return string(string_from_chararray(nullptr)); }},
+    {"string_from_chararray.int-array", "string_from_chararray", "A(3 ints)", "array of ints", BEFORE,
+     RUNNING, [] { return string(string_from_chararray(ints(3))); }},
+    {"string_from_chararray.no-nul", "string_from_chararray", "A(4 chars \"xxxx\")", "no NUL among the chars",
+     BEFORE, RUNNING,
+     [] {
+         qel_array array = chars(4);
+         for (int i = 0; i < 4; ++i) *static_cast<char *>(qel_deref(qel_array_sub(array, i, 1))) = 'x';
+         return string(string_from_chararray(array));
+     }},
+    {"string_from_chararray.forged", "string_from_chararray", "zeroed static bytes",
+     "handle the runtime never made", BEFORE, RUNNING,
+     [] { return string(string_from_chararray(reinterpret_cast<qel_array>(forged_header))); }},
+    {"string_from_chararray.released", "string_from_chararray", "released A(4 chars)",
+     "array used after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] {
+         qel_array array = chars(4);
+         stop_runtime();
+         return string(string_from_chararray(array));
+     }},
+    {"string_join.null-left", "string_join", "NULL, \"x\"", "null string on the left", BEFORE, RUNNING,
+     [] { return string(string_join(nullptr, "x")); }},
+    {"string_join.null-right", "string_join", "\"x\", NULL", "null string on the right", BEFORE, RUNNING,
+     [] { return string(string_join("x", nullptr)); }},
+    {"string_join.heap", "string_join", "malloc'd \"heap text\", \"x\"", "string the runtime never made",
+     BEFORE, RUNNING, [] { return string(string_join(heap_text(), "x")); }},
+    {"string_join.released", "string_join", "released \"released\", \"x\"",
+     "string used after qel_runtime_cleanup", BEFORE, RUNNING,
+     [] { return string(string_join(released_string(), "x")); }},
+    {"string_join.before-start", "string_join", "\"a\", \"b\"", "before qel_runtime_init", "", NOT_STARTED,
+     [] { return string(string_join("a", "b")); }},
+    {"char_ord.byte-200", "char_ord", "(char)200", "byte outside ASCII", BEFORE, RUNNING,
+     [] { return integer(char_ord(static_cast<qel_char>(200))); }},
+    {"char_ord.minus-one", "char_ord", "(char)-1", "byte 255", BEFORE, RUNNING,
+     [] { return integer(char_ord(static_cast<qel_char>(-1))); }},
+    {"char_chr.code-128", "char_chr", "128", "code just past ASCII", BEFORE, RUNNING,
+     [] { return character(char_chr(128)); }},
+    {"char_chr.code-300", "char_chr", "300", "code past a byte", BEFORE, RUNNING,
+     [] { return character(char_chr(300)); }},
+    {"char_chr.code-minus-one", "char_chr", "-1", "negative code", BEFORE, RUNNING,
+     [] { return character(char_chr(-1)); }},
+    {"char_chr.code-min", "char_chr", "INT_MIN", "smallest code", BEFORE, RUNNING,
+     [] { return character(char_chr(INT32_MIN)); }},
+    {"char_chr.code-max", "char_chr", "INT_MAX", "largest code", BEFORE, RUNNING,
+     [] { return character(char_chr(INT32_MAX)); }},
+};
+
+const std::size_t case_count = sizeof cases / sizeof cases[0];
+
+}  // namespace probe_call

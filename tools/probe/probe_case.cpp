@@ -1,0 +1,54 @@
+#include "probe_case.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "process.h"
+
+namespace qel {
+
+const char *verdict_name(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::clean: return "clean";
+        case Verdict::accepted: return "accepted";
+        case Verdict::crashed: return "crashed";
+        case Verdict::hung: return "hung";
+        case Verdict::lost_output: return "lost output";
+    }
+    return "?";
+}
+
+namespace {
+
+std::vector<std::string> fields_of(const std::string &line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+}  // namespace
+
+// Listed with our own runtime, whatever runtime is probed: the list needs no call, and
+// a runtime that does not load must not hide the table.
+std::vector<ProbeCase> list_cases(const std::string &call_program) {
+    ProcessSpec launch;
+    launch.program = call_program;
+    launch.arguments = {"--list"};
+    launch.environment["LD_LIBRARY_PATH"] = std::nullopt;
+    ProcessResult run = run_process(launch);
+    if (!run.exited || run.exit_status != 0)
+        throw std::runtime_error(call_program + " --list: " + run.how_it_ended() + ": " + run.err);
+    std::vector<ProbeCase> cases;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields = fields_of(line);
+        if (fields.size() != 6) throw std::runtime_error(call_program + " --list: malformed line: " + line);
+        cases.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+    }
+    return cases;
+}
+
+}  // namespace qel

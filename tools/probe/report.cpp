@@ -1,0 +1,90 @@
+#include "report.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace qel {
+
+namespace {
+
+constexpr std::size_t verdict_count = std::size(all_verdicts);
+using Counts = std::array<int, verdict_count>;
+
+// The operations in the order the cases first name them.
+std::vector<std::string> operations_of(const std::vector<ProbeCase> &cases) {
+    std::vector<std::string> operations;
+    for (const ProbeCase &probe : cases) {
+        if (std::find(operations.begin(), operations.end(), probe.operation) == operations.end())
+            operations.push_back(probe.operation);
+    }
+    return operations;
+}
+
+Counts counts_of(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
+                 const std::string *operation) {
+    Counts counts{};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (operation == nullptr || cases[i].operation == *operation)
+            ++counts[static_cast<std::size_t>(results[i].verdict)];
+    }
+    return counts;
+}
+
+std::string padded(const std::string &text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string right_aligned(const std::string &text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string table_row(const std::string &label, const Counts &counts, std::size_t label_width) {
+    std::string row = padded(label, label_width);
+    for (std::size_t i = 0; i < verdict_count; ++i)
+        row += "  " +
+               right_aligned(std::to_string(counts[i]), std::string(verdict_name(all_verdicts[i])).size());
+    return row + "\n";
+}
+
+}  // namespace
+
+std::string case_lines(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results) {
+    std::size_t name_width = 0;
+    for (const ProbeCase &probe : cases) name_width = std::max(name_width, probe.name.size());
+    std::string text;
+    for (const std::string &operation : operations_of(cases)) {
+        text += operation + "\n";
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const ProbeCase &probe = cases[i];
+            if (probe.operation != operation) continue;
+            text += "  " + padded(verdict_name(results[i].verdict), 11) + " " +
+                    padded(probe.name, name_width) + "  " + probe.operation + "(" + probe.arguments + "), " +
+                    probe.meaning + ": " + results[i].what_happened + "\n";
+        }
+    }
+    return text;
+}
+
+std::string summary_table(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results) {
+    std::vector<std::string> operations = operations_of(cases);
+    std::size_t label_width = std::string("operation").size();
+    for (const std::string &operation : operations) label_width = std::max(label_width, operation.size());
+    std::string text = padded("operation", label_width);
+    for (Verdict verdict : all_verdicts) text += std::string("  ") + verdict_name(verdict);
+    text += "\n";
+    for (const std::string &operation : operations)
+        text += table_row(operation, counts_of(cases, results, &operation), label_width);
+    return text + table_row("all", counts_of(cases, results, nullptr), label_width);
+}
+
+std::string totals_line(const std::vector<ProbeResult> &results) {
+    Counts counts{};
+    for (const ProbeResult &result : results) ++counts[static_cast<std::size_t>(result.verdict)];
+    std::string line;
+    for (std::size_t i = 0; i < verdict_count; ++i)
+        line += (i == 0 ? "" : ", ") + std::to_string(counts[i]) + " " + verdict_name(all_verdicts[i]);
+    return line + "\n";
+}
+
+}  // namespace qel
