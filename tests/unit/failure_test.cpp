@@ -254,13 +254,13 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
 #ifndef __SANITIZE_ADDRESS__
 // Whether a limit on the address space holds: qemu-user accepts one and ignores it.
 bool address_space_limit_holds() {
-    ChildOutcome outcome = run_in_child([] {
+    qel::ProcessResult outcome = run_in_child([] {
         rlimit limit{50 << 20, 50 << 20};
         setrlimit(RLIMIT_AS, &limit);
         void *volatile block = std::malloc(60 << 20);
         std::_Exit(block == nullptr ? 0 : 1);
     });
-    return outcome.exited && outcome.status == 0;
+    return outcome.exited && outcome.exit_status == 0;
 }
 #endif
 
