@@ -75,7 +75,7 @@ int probe(const qel::ProbeOptions &options) {
     }
     qel::RuntimeSelection runtime =
         qel::select_runtime(options.runtime_dir, qel::default_library_dir(), {call_program});
-    qel::verify_loading(runtime, call_program, {});  // the call program is built for this machine
+    qel::verify_loading(runtime, call_program);
     std::FILE *junit = options.junit_file ? open_junit(*options.junit_file) : nullptr;
     qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
     std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
