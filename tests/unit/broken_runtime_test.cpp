@@ -2,9 +2,13 @@
 // end, one that hangs, one that leaves a child running, one that crashes in a call.
 // Every run ends, the report says how in one line, and nothing is left running.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "process.h"
 #include "temporary_directory.h"
@@ -103,18 +107,40 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
     expect_nothing_left();
 }
 
+// The parent of a running process, from /proc/PID/stat ("PID (COMMAND) STATE PPID ...").
+pid_t parent_of(const std::string &pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream rest(text.substr(text.rfind(") ") + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
 // SIGINT in the middle of a run: the hanging programs are ended, the temporary
-// directories removed, and what was finished is reported.
+// directories removed, and what was finished is reported.  With two jobs, strings starts
+// only once minusone is done, so when both hanging programs have recorded themselves,
+// minusone is finished and the other two are hanging in their first run: then the
+// runner, their parent, is interrupted.
 TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
-    auto result = run_suite({"--preserve-status", "-s", "INT", "1", QEL_RUNNER, "--runtime",
-                             broken("hanging-print").string(), "-j", "2", "minusone", "printret", "strings"},
-                            "timeout");
+    qel::ProcessResult result;
+    std::thread suite([&] {
+        result = run_suite(
+            {"--runtime", broken("hanging-print").string(), "-j", "2", "minusone", "printret", "strings"});
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pids_recorded() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(pids_recorded(), 2u) << "printret and strings were to be hanging";
+    kill(parent_of(fs::directory_iterator(pids_.path())->path().filename()), SIGINT);
+    suite.join();
     EXPECT_EQ(result.how_it_ended(), "exit status 130") << result.out << result.err;
     EXPECT_NE(result.out.find("PASS minusone"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\ninterrupted by Interrupt: 1 of 3 programs checked; 1 passed, 0 failed\n"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(pids_recorded(), 2u) << "printret and strings were hanging when the signal came";
     expect_nothing_left();
 }
 
