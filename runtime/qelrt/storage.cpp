@@ -25,7 +25,7 @@ static_assert(sizeof(BlockHeader) == granule);
 
 }  // namespace
 
-struct Region {
+struct alignas(granule) Region {
     void *allocation;     // what calloc gave, to give back
     unsigned char *base;  // the first page boundary in it
     std::size_t capacity;
@@ -42,23 +42,26 @@ Region *open_region = nullptr;  // the shared region that small blocks go into n
 
 std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
-// Regions come from calloc with room to start on a page boundary.  A shared region is
-// large enough that the C library maps fresh pages for it, which come zero-filled and
-// are not touched until used; every region is given back at cleanup, so that a leak
-// checker sees a run that does not release them.
+// Regions come from calloc, with room to start on a page boundary and, after their
+// pages, for their descriptor.  A shared region is large enough that the C library maps
+// fresh pages for it, which come zero-filled and are not touched until used; every
+// region is given back at cleanup, so that a leak checker sees a run that does not.
 Region *new_region(std::size_t capacity, bool shared) {
-    void *memory =
-        capacity <= SIZE_MAX - qelrt_page_size ? std::calloc(1, capacity + qelrt_page_size) : nullptr;
-    auto *region = static_cast<Region *>(std::calloc(1, sizeof(Region)));
+    std::size_t extra = qelrt_page_size + sizeof(Region);
+    void *memory = capacity <= SIZE_MAX - extra ? std::calloc(1, capacity + extra) : nullptr;
+    if (memory == nullptr) return nullptr;
     auto first_page = reinterpret_cast<std::uintptr_t>(memory) / qelrt_page_size + 1;
-    if (memory == nullptr || region == nullptr ||
-        !qelrt_pages_insert(first_page, capacity / qelrt_page_size, region)) {
-        std::free(region);
+    auto *base = reinterpret_cast<unsigned char *>(first_page * qelrt_page_size);
+    auto *region = reinterpret_cast<Region *>(base + capacity);  // zero-filled, bitmap included
+    if (!qelrt_pages_insert(first_page, capacity / qelrt_page_size, region)) {
         std::free(memory);
         return nullptr;
     }
-    auto *base = reinterpret_cast<unsigned char *>(first_page * qelrt_page_size);
-    *region = {memory, base, capacity, 0, regions, shared, {}};
+    region->allocation = memory;
+    region->base = base;
+    region->capacity = capacity;
+    region->next = regions;
+    region->shared = shared;
     regions = region;
     return region;
 }
@@ -113,8 +116,7 @@ void qelrt_start() { qelrt_storage.running = true; }
 void qelrt_release_all() {
     while (regions != nullptr) {
         Region *next = regions->next;
-        std::free(regions->allocation);
-        std::free(regions);
+        std::free(regions->allocation);  // the descriptor lies in it
         regions = next;
     }
     qelrt_pages_clear();

@@ -24,11 +24,17 @@ extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
 }
 
 // The chars before the first NUL; an array without one ends in the runtime's index error.
+// A short string is read once, into a buffer on the stack; a longer one is read again.
 extern "C" QEL_EXPORT qel_string string_from_chararray(qel_array chars) {
     qeltext_check_chars("string_from_chararray", chars);
+    char first[256];
     int32_t length = 0;
-    while (*element(chars, length) != '\0') ++length;
+    for (char c; (c = *element(chars, length)) != '\0'; ++length) {
+        if (length < static_cast<int32_t>(sizeof first)) first[length] = c;
+    }
     auto *text = static_cast<char *>(qel_alloc(static_cast<size_t>(length) + 1));
-    for (int32_t i = 0; i < length; ++i) text[i] = *element(chars, i);
+    for (int32_t i = 0; i < length; ++i) {
+        text[i] = i < static_cast<int32_t>(sizeof first) ? first[i] : *element(chars, i);
+    }
     return text;
 }

@@ -19,7 +19,8 @@ extern "C" QEL_EXPORT qel_string string_join(qel_string left, qel_string right) 
                           right_length);
     }
     auto *joined = static_cast<char *>(qel_alloc(size));  // zero-filled: the NUL is there
-    std::memcpy(joined, left, left_length);
-    std::memcpy(joined + left_length, right, right_length);
+    // memmove, of the C library's oldest version: one symbol version fewer to check at start-up.
+    std::memmove(joined, left, left_length);
+    std::memmove(joined + left_length, right, right_length);
     return joined;
 }

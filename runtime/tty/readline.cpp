@@ -47,18 +47,16 @@ std::size_t text_length(const char *line, std::size_t length) {
 extern "C" QEL_EXPORT qel_string readline(void) {
     char *line = nullptr;
     std::size_t capacity = 0;
-    errno = 0;
-    ssize_t read = getline(&line, &capacity, stdin);
+    ssize_t read = getline(&line, &capacity, stdin);  // errno is read only when this fails
     if (read < 0) fail_read(line, capacity, errno);
     std::size_t length = text_length(line, static_cast<std::size_t>(read));
-    if (const void *nul = std::memchr(line, '\0', length)) {
-        std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(nul) - line);
+    auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
+    // Copies and looks for a NUL, which would cut the string short, in one pass.
+    if (const void *after_nul = memccpy(text, line, '\0', length)) {
+        std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(after_nul) - text) - 1;
         std::free(line);
         qel_runtime_error("readline: NUL byte at offset %zu of the input line", offset);
     }
-    auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
-    std::memmove(text, line,
-                 length);  // memmove, of the C library's oldest version: one version fewer to check
     std::free(line);
     return text;
 }

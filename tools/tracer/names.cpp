@@ -6,17 +6,25 @@ namespace {
 
 std::uintptr_t key(const void *address) { return reinterpret_cast<std::uintptr_t>(address); }
 
+// "R1", "A2", "P3".  Built by appending: GCC 12 at -O3 warns falsely about a string
+// literal plus a temporary string.
+std::string numbered(char kind, int number) {
+    std::string name(1, kind);
+    name += std::to_string(number);
+    return name;
+}
+
 }  // namespace
 
 std::string Names::new_record(const void *address, std::size_t size) {
     Record &record = records_[key(address)];
-    record = {"R" + std::to_string(++record_count_), size};
+    record = {numbered('R', ++record_count_), size};
     return record.name;
 }
 
 std::string Names::new_array(const void *handle) {
     std::string &name = arrays_[key(handle)];
-    name = "A" + std::to_string(++array_count_);
+    name = numbered('A', ++array_count_);
     return name;
 }
 
@@ -54,7 +62,7 @@ std::string Names::address(const void *address) {
 
 std::string Names::unknown(const void *address) {
     std::string &name = others_[key(address)];
-    if (name.empty()) name = "P" + std::to_string(++other_count_);
+    if (name.empty()) name = numbered('P', ++other_count_);
     return name;
 }
 
