@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "xml_text.h"
+
 namespace qel {
 
 namespace {
-
-std::string xml_escaped(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string seconds_text(double seconds) {
     char text[32];
@@ -33,7 +20,7 @@ std::string details_of(const ProgramResult &result) {
     for (const auto &difference : result.differences)
         details += difference.what + " differs:\n" + difference.detail;
     if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
-    return xml_escaped(details);
+    return xml_text(details);
 }
 
 // The element inside the test case; empty for a pass.
@@ -42,10 +29,10 @@ std::string inner_element(const ProgramResult &result) {
     switch (result.verdict) {
         case Verdict::pass: return "";
         case Verdict::fail:
-            return "      <failure message=\"" + xml_escaped(message) + "\" type=\"difference\">" +
+            return "      <failure message=\"" + xml_text(message) + "\" type=\"difference\">" +
                    details_of(result) + "</failure>\n";
         case Verdict::xfail:
-            return "      <skipped message=\"" + xml_escaped("expected to fail: " + message) + "\"/>\n";
+            return "      <skipped message=\"" + xml_text("expected to fail: " + message) + "\"/>\n";
         case Verdict::xpass:
             return "      <failure message=\"passed, though listed as expected to fail\" type=\"xpass\"/>\n";
     }
@@ -70,7 +57,7 @@ std::string junit_xml(const std::vector<ProgramResult> &results) {
            "\" time=\"" + seconds_text(total) + "\">\n";
     for (const auto &result : results) {
         std::string inner = inner_element(result);
-        xml += "    <testcase classname=\"qelsuite\" name=\"" + xml_escaped(result.name) + "\" time=\"" +
+        xml += "    <testcase classname=\"qelsuite\" name=\"" + xml_text(result.name) + "\" time=\"" +
                seconds_text(result.seconds) + "\"";
         xml += inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n";
     }
