@@ -192,7 +192,6 @@ void verify_loading(const RuntimeSelection &selection, const fs::path &program,
     launch.environment["LD_TRACE_LOADED_OBJECTS"] = "1";
     launch.environment["LD_BIND_NOW"] = "1";
     launch.environment["LD_WARN"] = "1";
-    launch.timeout = std::chrono::seconds(10);
     ProcessResult listing = run_process(launch);
     Loaded loaded = parse_list(listing.out + "\n" + listing.err);
     for (const auto &library : selection.libraries) {
