@@ -1,7 +1,6 @@
 #include "checks.h"
 
 #include "failure.h"
-#include "literals.h"
 
 void qelrt_fail_not_running(const char *operation) {
     qel_runtime_error("%s: the runtime is not running", operation);
@@ -53,7 +52,7 @@ const char *accept_literal(const char *operation, const char *string, LiteralKin
 
 }  // namespace
 
-const char *qelrt_check_string(const char *operation, const char *string) {
+const char *qelrt_check_string_slowly(const char *operation, const char *string) {
     qelrt_check_running(operation);
     if (string == nullptr) qel_runtime_error("%s: null string", operation);
     LiteralKind kind = qelrt_literal_kind(string, false);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "array_header.h"
+#include "literals.h"
 #include "qelrt.h"
 #include "storage.h"
 
@@ -49,5 +50,14 @@ inline void *qelrt_check_address(const char *operation, void *address) {
     return qelrt_check_address_slowly(operation, address);
 }
 
+[[gnu::noinline]] const char *qelrt_check_string_slowly(const char *operation, const char *string);
+
 // string is a literal, with a NUL inside its read-only segment, or lies in live storage.
-[[gnu::noinline]] const char *qelrt_check_string(const char *operation, const char *string);
+// A string in the last literal's segment or in the last block found needs no more.
+inline const char *qelrt_check_string(const char *operation, const char *string) {
+    if (qelrt_running() &&
+        (qelrt_is_recent_literal(string) || qelrt_block_holds(qelrt_storage.last_found, string))) {
+        return string;
+    }
+    return qelrt_check_string_slowly(operation, string);
+}

@@ -9,26 +9,22 @@
 
 #include <cstdint>
 
+LiteralSegment qelrt_last_literal_segment{};
+
 namespace {
 
-struct Segment {
-    std::uintptr_t begin, end;
-    bool ends_in_zero;
-};
-
 constexpr int most_segments = 16;  // when full, what was learnt is forgotten and learnt again
-Segment segments[most_segments];
+LiteralSegment segments[most_segments];
 int segment_count = 0;
-const Segment *last_hit = nullptr;
 
-bool holds(const Segment &segment, std::uintptr_t address) {
+bool holds(const LiteralSegment &segment, std::uintptr_t address) {
     return address >= segment.begin && address < segment.end;
 }
 
-const Segment *known_segment_holding(std::uintptr_t address) {
-    if (last_hit != nullptr && holds(*last_hit, address)) return last_hit;
+const LiteralSegment *known_segment_holding(std::uintptr_t address) {
+    if (holds(qelrt_last_literal_segment, address)) return &qelrt_last_literal_segment;
     for (int i = 0; i < segment_count; ++i) {
-        if (holds(segments[i], address)) return last_hit = &segments[i];
+        if (holds(segments[i], address)) return &(qelrt_last_literal_segment = segments[i]);
     }
     return nullptr;
 }
@@ -51,7 +47,7 @@ int learn_object_holding(dl_phdr_info *object, std::size_t, void *address) {
     if (!object_holds(*object, reinterpret_cast<std::uintptr_t>(address))) return 0;
     if (segment_count + object->dlpi_phnum > most_segments) {
         segment_count = 0;
-        last_hit = nullptr;
+        qelrt_last_literal_segment = {};
     }
     for (int i = 0; i < object->dlpi_phnum && segment_count < most_segments; ++i) {
         const auto &header = object->dlpi_phdr[i];
@@ -74,17 +70,14 @@ bool has_nul_before(const char *string, std::uintptr_t end) {
 
 }  // namespace
 
-ZeroEndedSegment qelrt_last_zero_ended_segment{};
-
 LiteralKind qelrt_literal_kind(const char *string, bool learn) {
     auto address = reinterpret_cast<std::uintptr_t>(string);
-    const Segment *segment = known_segment_holding(address);
+    const LiteralSegment *segment = known_segment_holding(address);
     if (segment == nullptr && learn) {
         dl_iterate_phdr(learn_object_holding, const_cast<char *>(string));
         segment = known_segment_holding(address);
     }
     if (segment == nullptr) return LiteralKind::none;
-    if (segment->ends_in_zero) qelrt_last_zero_ended_segment = {segment->begin, segment->end};
     if (segment->ends_in_zero || has_nul_before(string, segment->end)) return LiteralKind::terminated;
     return LiteralKind::unterminated;
 }

@@ -13,14 +13,19 @@ enum class LiteralKind {
 // learnt are asked too (a walk over them: the caller tries cheaper answers first).
 LiteralKind qelrt_literal_kind(const char *address, bool learn);
 
-// The read-only segment a literal was last found in, when its last byte is zero: every
-// string that starts in it ends in it.
-struct ZeroEndedSegment {
+// A read-only segment of a loaded object.  One whose last byte is zero ends every string
+// that starts in it.
+struct LiteralSegment {
     std::uintptr_t begin, end;
+    bool ends_in_zero;
 };
-extern ZeroEndedSegment qelrt_last_zero_ended_segment;
 
+// The segment a literal was last found in (empty before the first).
+extern LiteralSegment qelrt_last_literal_segment;
+
+// Whether address starts a string that the last literal's segment ends: no more to check.
 inline bool qelrt_is_recent_literal(const char *address) {
-    const ZeroEndedSegment &segment = qelrt_last_zero_ended_segment;
-    return reinterpret_cast<std::uintptr_t>(address) - segment.begin < segment.end - segment.begin;
+    const LiteralSegment &segment = qelrt_last_literal_segment;
+    return segment.ends_in_zero &&
+           reinterpret_cast<std::uintptr_t>(address) - segment.begin < segment.end - segment.begin;
 }

@@ -28,14 +28,12 @@ std::size_t text_length(const char *line, std::size_t length) {
 // sets neither of the stream's flags.
 [[noreturn]] void fail_read(char *line, std::size_t capacity, int error) {
     std::free(line);
-    if (std::ferror(stdin)) {
-        qel_runtime_error("readline: cannot read standard input: %s",
-                          std::strerror(error != 0 ? error : EIO));
-    }
-    if (!std::feof(stdin) && error == ENOMEM) {
+    bool read_error = std::ferror(stdin);
+    bool end_of_input = std::feof(stdin) && !read_error;
+    if (!read_error && !end_of_input && error == ENOMEM) {
         qel_runtime_error("readline: out of memory reading a line of more than %zu bytes", capacity);
     }
-    if (!std::feof(stdin)) {
+    if (!end_of_input) {
         qel_runtime_error("readline: cannot read standard input: %s",
                           std::strerror(error != 0 ? error : EIO));
     }
