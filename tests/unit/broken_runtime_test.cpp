@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -21,13 +22,27 @@ fs::path broken(const std::string &variant) {
     return fs::path(QEL_BROKEN_RUNTIMES_DIR) / ("broken-" + variant);
 }
 
-// Whether a process still runs (a zombie, ended but not yet reaped by its new parent, does not).
-bool running(const std::string &pid) {
+// A process's state and parent, from /proc/PID/stat ("PID (COMMAND) STATE PPID ...", where
+// COMMAND may hold blanks and parentheses); none once it is gone.
+struct ProcessStat {
+    char state = 0;
+    pid_t parent = 0;
+};
+
+std::optional<ProcessStat> stat_of(const std::string &pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string text;
-    if (!std::getline(stat, text)) return false;
-    auto state = text.rfind(") ");
-    return state != std::string::npos && text[state + 2] != 'Z';
+    auto command_end = std::getline(stat, text) ? text.rfind(") ") : std::string::npos;
+    if (command_end == std::string::npos) return std::nullopt;
+    ProcessStat found;
+    std::istringstream(text.substr(command_end + 2)) >> found.state >> found.parent;
+    return found;
+}
+
+// Whether a process still runs (a zombie, ended but not yet reaped by its new parent, does not).
+bool running(const std::string &pid) {
+    auto stat = stat_of(pid);
+    return stat && stat->state != 'Z';
 }
 
 class BrokenRuntime : public ::testing::Test {
@@ -107,18 +122,6 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
     expect_nothing_left();
 }
 
-// The parent of a running process, from /proc/PID/stat ("PID (COMMAND) STATE PPID ...").
-pid_t parent_of(const std::string &pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream rest(text.substr(text.rfind(") ") + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    return parent;
-}
-
 // SIGINT in the middle of a run: the hanging programs are ended, the temporary
 // directories removed, and what was finished is reported.  With two jobs, strings starts
 // only once minusone is done, so when both hanging programs have recorded themselves,
@@ -134,7 +137,9 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     while (pids_recorded() < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(pids_recorded(), 2u) << "printret and strings were to be hanging";
-    kill(parent_of(fs::directory_iterator(pids_.path())->path().filename()), SIGINT);
+    auto hanging = stat_of(fs::directory_iterator(pids_.path())->path().filename());
+    ASSERT_TRUE(hanging) << "the hanging program is gone";
+    kill(hanging->parent, SIGINT);
     suite.join();
     EXPECT_EQ(result.how_it_ended(), "exit status 130") << result.out << result.err;
     EXPECT_NE(result.out.find("PASS minusone"), std::string::npos) << result.out;
