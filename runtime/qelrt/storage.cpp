@@ -144,16 +144,9 @@ bool qelrt_find_block_slowly(const void *address, Block *found) {
 }
 
 bool qelrt_is_block_start_slowly(const void *address, BlockKind kind) {
-    auto at = reinterpret_cast<std::uintptr_t>(address);
-    const Region *region = region_of(at);
-    if (region == nullptr) return false;
-    std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region->base);
-    if (offset >= region->used || offset % granule != 0 || offset == 0) return false;
-    bool starts_here = region->shared ? (region->starts[offset / granule / 64] >> (offset / granule % 64)) & 1
-                                      : offset == granule;
-    if (!starts_here) return false;
-    const auto *header = reinterpret_cast<const BlockHeader *>(region->base + offset - granule);
-    if (header->kind != kind) return false;
+    Block block{};
+    if (!qelrt_find_block_slowly(address, &block) || block.begin != address || block.kind != kind)
+        return false;
     if (kind == BlockKind::array) {
         qelrt_storage.recent_arrays[1] = qelrt_storage.recent_arrays[0];
         qelrt_storage.recent_arrays[0] = address;
