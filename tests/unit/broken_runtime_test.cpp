@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "file_bytes.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -101,6 +102,15 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
          {"--reference", "printret"},
          "exit status 1",
          {"FAIL printret  differs in processes left running\n"}},
+        {"escaping-load",
+         {"printret"},
+         "exit status 0",
+         {"PASS printret  conforms; reference differs: left a process running\n"}},
+        {"regrouping-load",
+         {"--reference", "-j", "3", "printret", "recordprint", "greeter"},
+         "exit status 1",
+         {"FAIL printret     differs in processes left running\n",
+          "FAIL recordprint  differs in processes left running\n"}},
         {"crashing-printint",
          {"storeload"},
          "exit status 1",
@@ -118,8 +128,62 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
             EXPECT_NE(result.out.find(part), std::string::npos) << part << " in\n" << result.out;
         EXPECT_LT(result.out.size(), 4096u) << c.variant << ": the report stays readable";
     }
-    EXPECT_GE(pids_recorded(), 3u) << "the hanging program and the children of both forking runs";
+    EXPECT_GE(pids_recorded(), 3u + 3 + 9) << "the hanging program, the children of the forking runs and "
+                                              "what every run of the escaping and regrouping ones started";
     expect_nothing_left();
+}
+
+// The runner killed outright, or its report's reader gone: either way the programs it
+// started end with it.  The hanging program records itself once it runs.
+TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
+    const fs::path status_file = scratch_.path() / "status";
+    const std::string hanging = broken("hanging-print").string();
+    struct Case {
+        const char *name;
+        std::string script;
+        const char *status;  // the runner's, as the shell saw it; empty: killed, no status
+    };
+    const Case cases[] = {
+        {"killed", "exec \"$0\" \"$@\" >/dev/null", ""},
+        {"its reader gone", "{ \"$0\" \"$@\"; echo $? >\"$QEL_STATUS_FILE\"; } | head -n 1 >/dev/null",
+         "2\n"},
+    };
+    for (const auto &c : cases) {
+        fs::remove(status_file);
+        for (const auto &entry : fs::directory_iterator(pids_.path())) fs::remove(entry.path());
+        qel::ProcessResult result;
+        std::thread suite([&] {
+            qel::ProcessSpec launch;
+            launch.program = "/bin/sh";
+            launch.arguments = {"-c", c.script, QEL_RUNNER, "--runtime", hanging,
+                                "-j", "2",      "minusone", "printret"};
+            launch.environment["QEL_BROKEN_PID_DIR"] = pids_.path().string();
+            launch.environment["QEL_STATUS_FILE"] = status_file.string();
+            launch.environment["TMPDIR"] = scratch_.path().string();
+            launch.timeout = std::chrono::seconds(60);
+            result = qel::run_process(launch);
+        });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(pids_recorded(), 1u) << c.name << ": printret was to be hanging";
+        std::string pid = fs::directory_iterator(pids_.path())->path().filename();
+        if (std::string(c.status).empty()) {
+            auto hanging_stat = stat_of(pid);
+            ASSERT_TRUE(hanging_stat) << c.name;
+            kill(hanging_stat->parent, SIGKILL);
+        }
+        suite.join();
+        for (int i = 0; i < 1000 && running(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(running(pid)) << c.name << ": the hanging program still runs";
+        if (!std::string(c.status).empty()) {
+            EXPECT_EQ(qel::read_file(status_file), c.status) << c.name;
+            fs::remove(status_file);
+            EXPECT_TRUE(fs::is_empty(scratch_.path())) << c.name << ": a temporary directory was left";
+        }
+        for (const auto &entry : fs::directory_iterator(scratch_.path())) fs::remove_all(entry.path());
+    }
 }
 
 // SIGINT in the middle of a run: the hanging programs are ended, the temporary

@@ -1,8 +1,13 @@
 // Running the suite against another runtime: the independent runtime of the fixtures,
 // alone and mixed with ours, its broken variants, and programs that would load a
 // library from elsewhere than the runner says.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 
 #include "file_bytes.h"
@@ -111,21 +116,92 @@ TEST(OtherRuntime, BrokenVariantsStillFail) {
     }
 }
 
+// The independent libqelrt with one header field changed: offsets and sizes that point
+// far past the file's end, where a sum of them wraps.
+using Patch = void (*)(std::string &library);
+
+template <typename T>
+T *at(std::string &bytes, std::uint64_t offset) {
+    return reinterpret_cast<T *>(bytes.data() + offset);
+}
+
+Elf64_Shdr *section_of_type(std::string &library, std::uint32_t type) {
+    auto *header = at<Elf64_Ehdr>(library, 0);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        auto *section = at<Elf64_Shdr>(library, header->e_shoff + i * sizeof(Elf64_Shdr));
+        if (section->sh_type == type) return section;
+    }
+    ADD_FAILURE() << "no section of type " << type;
+    return at<Elf64_Shdr>(library, header->e_shoff);
+}
+
+constexpr std::uint64_t wraps = 0x7fffffffffffff00;
+
+const std::vector<std::pair<Patch, std::string>> crafted = {
+    {[](std::string &l) { at<Elf64_Ehdr>(l, 0)->e_shoff = wraps; }, "has a broken section header table"},
+    {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_offset = wraps; }, "has a broken symbol table"},
+    {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_size = ~std::uint64_t{0}; },
+     "has a broken symbol table"},
+    {[](std::string &l) { section_of_type(l, SHT_STRTAB)->sh_offset = wraps; }, "has a broken symbol table"},
+    {[](std::string &l) { section_of_type(l, SHT_DYNAMIC)->sh_offset = wraps; },
+     "has a broken dynamic section"},
+    {[](std::string &l) {
+         auto *segment = at<Elf64_Phdr>(l, at<Elf64_Ehdr>(l, 0)->e_phoff);
+         segment->p_type = PT_INTERP;
+         segment->p_offset = ~std::uint64_t{0} - 8;
+         segment->p_filesz = 32;
+     },
+     "has a broken interpreter"},
+};
+
 TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
-    Runtime not_elf({}), empty({});
+    Runtime not_elf({}), empty({}), fifo({}), endless({});
     qel::write_file(fs::path(not_elf.path()) / "libtty.so.1", "not a library\n");
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    ASSERT_EQ(mkfifo((fs::path(fifo.path()) / "libqelrt.so.1").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", fs::path(endless.path()) / "libqelrt.so.1");
+    std::vector<std::pair<std::string, std::string>> cases = {
         {missing_operation.path(), "/libtext.so.1 does not define char_chr (called by strings)"},
         {wrong_soname.path(), "/libtty.so.1 has the SONAME libtty.so.2, the programs need libtty.so.1"},
         {not_elf.path(), "/libtty.so.1 is not an ELF file"},
         {empty.path(), " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1"},
     };
+    std::deque<Runtime> crafted_runtimes;
+    for (const auto &[patch, message] : crafted) {
+        std::string library = qel::read_file(independent / "libqelrt.so.1");
+        patch(library);
+        const Runtime &runtime = crafted_runtimes.emplace_back(std::vector<std::string>{});
+        qel::write_file(fs::path(runtime.path()) / "libqelrt.so.1", library);
+        cases.emplace_back(runtime.path(), "/libqelrt.so.1 " + message);
+    }
     for (const auto &[dir, message] : cases) {
         auto result = run_suite({"--runtime", dir});
         EXPECT_EQ(result.how_it_ended(), "exit status 2") << message;
         EXPECT_EQ(result.out, "") << "nothing ran: " << message;
         EXPECT_EQ(result.err, "qelsuite: --runtime: " + dir + message + "\n");
+    }
+    // Files that never end are refused, not read.
+    const std::vector<std::pair<std::string, std::string>> unreadable = {
+        {fifo.path(), "a FIFO"}, {endless.path(), "a character device"}};
+    for (const auto &[dir, kind] : unreadable) {
+        auto result = run_suite({"--runtime", dir});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << kind;
+        EXPECT_EQ(result.err,
+                  "qelsuite: --runtime: cannot read " + dir + "/libqelrt.so.1: it is " + kind + "\n");
+    }
+}
+
+TEST(OtherRuntime, ADirectoryTheDynamicLinkerWouldMisreadIsRefusedByName) {
+    for (const char *name : {"a:b", "a;b", "a\nb", "$ORIGIN"}) {
+        qel::TemporaryDirectory parent{"runtime"};
+        fs::path dir = parent.path() / name;
+        fs::create_directory(dir);
+        fs::copy_file(independent / "libqelrt.so.1", dir / "libqelrt.so.1");
+        auto result = run_suite({"--runtime", dir.string()});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << name;
+        EXPECT_TRUE(result.err.starts_with("qelsuite: --runtime: \"")) << result.err;
+        EXPECT_NE(result.err.find(" cannot be used: its name holds "), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "one line: " << result.err;
     }
 }
 

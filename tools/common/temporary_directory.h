@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,16 +21,21 @@ class TemporaryDirectory {
     explicit TemporaryDirectory(const char *prefix = "qelsuite") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory " + pattern + ": " +
+                                     std::strerror(errno));
+        }
         path_ = pattern;
         register_directory(path_);
     }
     TemporaryDirectory(const TemporaryDirectory &) = delete;
     TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
+    // One that cannot be removed now (the tool short of descriptors, say) stays registered,
+    // for remove_registered_directories to try again.
     ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-        unregister_directory(path_);
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+        if (!error) unregister_directory(path_);
     }
     const std::filesystem::path &path() const { return path_; }
 

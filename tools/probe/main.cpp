@@ -14,6 +14,8 @@
 #include "probe_run.h"
 #include "report.h"
 #include "runtime_selection.h"
+#include "standard_streams.h"
+#include "strays.h"
 
 namespace {
 
@@ -83,7 +85,8 @@ int probe(const qel::ProbeOptions &options) {
     std::vector<qel::ProbeResult> results = qel::run_cases(cases, setup);
     std::printf("%s\n%s\n%s", qel::case_lines(cases, results).c_str(),
                 qel::summary_table(cases, results).c_str(), qel::totals_line(results).c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw CannotRun(std::string("cannot write the report to standard output: ") + std::strerror(errno));
     if (junit != nullptr) write_junit(junit, *options.junit_file, qel::probe_junit(cases, results));
     for (const qel::ProbeResult &result : results) {
         if (result.verdict != qel::Verdict::clean) return findings_status;
@@ -100,8 +103,11 @@ int main(int argc, char **argv) {
             return all_clean_status;
         }
     }
-    qel::install_interrupt_handlers();
+    bool output_open = qel::hold_standard_streams();
+    qel::become_subreaper();
     try {
+        qel::install_interrupt_handlers();
+        if (!output_open) throw CannotRun("standard output is closed: the report cannot be written");
         return probe(qel::parse_probe_options(argc, argv));
     } catch (const qel::ProbeUsageError &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
@@ -111,8 +117,10 @@ int main(int argc, char **argv) {
     } catch (const qel::Interrupted &interrupted) {
         std::fprintf(stderr, "qelprobe: interrupted\n");
         return interrupted.exit_status();
-    } catch (const std::runtime_error &error) {
+    } catch (const std::exception &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
+    } catch (...) {
+        std::fputs("qelprobe: stopped by an unexpected error\n", stderr);
     }
     return cannot_run_status;
 }

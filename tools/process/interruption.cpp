@@ -13,6 +13,7 @@
 #include <string>
 
 #include "directory_registry.h"
+#include "strays.h"
 
 namespace qel {
 
@@ -87,8 +88,11 @@ void throw_if_interrupted() {
     if (int signal = caught.load()) throw Interrupted(signal);
 }
 
+void stop_runs(int signal) { on_signal(signal); }
+
 void exit_interrupted(int signal) {
     kill_registered_groups();
+    if (is_subreaper()) end_strays();
     remove_registered_directories();
     std::fflush(nullptr);
     _exit(128 + signal);
@@ -111,6 +115,13 @@ void unregister_group(pid_t group) {
         pid_t expected = group;
         if (slot.compare_exchange_strong(expected, 0)) return;
     }
+}
+
+bool is_registered(pid_t group) {
+    for (auto &slot : group_slots) {
+        if (slot.load() == group) return true;
+    }
+    return false;
 }
 
 }  // namespace interruption

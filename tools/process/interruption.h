@@ -31,6 +31,11 @@ int interruption_signal();
 // Throws Interrupted when a signal was caught.
 void throw_if_interrupted();
 
+// Does what a caught signal does, for a tool that must stop for a reason of its own (its
+// report can no longer be written): every registered group is killed and every run in
+// progress, or started from now on, throws Interrupted(signal).
+void stop_runs(int signal);
+
 // For a tool that cannot unwind (threads it cannot join): kills every registered
 // process group, removes every registered temporary directory and exits with
 // 128 + the signal's number.
@@ -48,6 +53,7 @@ int wake_fd();
 // std::runtime_error when too many run at once.
 void register_group(pid_t group);
 void unregister_group(pid_t group);
+bool is_registered(pid_t group);
 
 }  // namespace interruption
 

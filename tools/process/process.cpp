@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <shared_mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +22,7 @@
 #include "file_descriptor.h"
 #include "interruption.h"
 #include "process_group.h"
+#include "strays.h"
 
 extern char **environ;
 
@@ -78,6 +82,12 @@ struct ChildStreams {
     int in, out, err, report;
 };
 
+// What the child does before it starts the program, decided in the tool.
+struct ChildSetup {
+    pid_t tool;         // the parent whose death must end the child
+    bool hold_orphans;  // make the program the reaper of what it starts
+};
+
 // The program starts with every signal at its default action and none blocked,
 // whatever the tool ignores, catches or blocks (a shell starts a background job with
 // SIGINT ignored, for one).  Async-signal-safe.
@@ -92,8 +102,16 @@ void reset_signals() {
 
 // In the child, between fork and exec: only async-signal-safe calls (but for a function
 // to run, which a single-threaded test hands over knowingly).
-[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, char **argv, char **envp) {
+[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, ChildSetup setup, char **argv,
+                              char **envp) {
     setpgid(0, 0);
+    // The program dies with the tool, even when the tool is killed; a tool already gone
+    // before this line took effect is seen as a new parent.
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != setup.tool) _exit(127);
+    // What the program starts and leaves stays its child until it ends, and then comes to
+    // the tool, which knows which run it came from.  Kept across exec.
+    if (setup.hold_orphans) prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     reset_signals();
     if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0 ||
         (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
@@ -109,6 +127,24 @@ void reset_signals() {
     int error = errno;
     (void)!write(streams.report, &error, sizeof error);
     _exit(127);
+}
+
+// Standard input: /dev/null, or a regular file (a FIFO would block the open, a device
+// could give without end).  Throws std::runtime_error naming the file.
+Fd open_input(const std::string &path) {
+    if (path.empty()) {
+        Fd null(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (null.get() < 0) fail("cannot open /dev/null");
+        return null;
+    }
+    Fd in(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (in.get() < 0) fail("cannot open " + path);
+    struct stat status {};
+    if (fstat(in.get(), &status) < 0) fail("cannot open " + path);
+    if (!S_ISREG(status.st_mode))
+        throw std::runtime_error("cannot read " + path + " as standard input: it is not a regular file");
+    if (fcntl(in.get(), F_SETFL, 0) < 0) fail("cannot open " + path);
+    return in;
 }
 
 enum class Ending { exited, timed_out, exceeded, interrupted };
@@ -160,18 +196,24 @@ ProcessResult run_process(const ProcessSpec &launch) {
     std::vector<std::string> argv_strings{launch.program};
     argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env_strings = environment_for(launch);
+    unsigned long run = is_subreaper() ? next_run_number() : 0;
+    if (run != 0) {
+        std::string key = std::string(run_variable) + "=";
+        std::erase_if(env_strings, [&](const std::string &entry) { return entry.starts_with(key); });
+        env_strings.push_back(key + std::to_string(run));
+    }
     std::vector<char *> argv = pointers_to(argv_strings);
     std::vector<char *> envp = pointers_to(env_strings);
 
-    const std::string input = launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path;
-    Fd in(open(input.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) fail("cannot open " + input);
+    Fd in = open_input(launch.stdin_path);
     Capture out(launch.capture_limit);
     Capture err(launch.capture_limit);
     Fd discarded(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1);
     if (launch.discard_stdout && discarded.get() < 0) fail("cannot open /dev/null");
     auto [report_read, report_write] = make_pipe();
 
+    ChildSetup setup{getpid(), run != 0};
+    std::shared_lock starting(strays::start_lock());
     SignalsBlocked blocked;
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
@@ -179,10 +221,11 @@ ProcessResult run_process(const ProcessSpec &launch) {
     if (pid == 0) {
         ChildStreams streams{in.get(), launch.discard_stdout ? discarded.get() : out.write_fd(),
                              err.write_fd(), report_write.get()};
-        start_child(launch, streams, argv.data(), envp.data());
+        start_child(launch, streams, setup, argv.data(), envp.data());
     }
-    ProcessGroup group(pid);
+    ProcessGroup group(pid, run);
     blocked.restore();
+    starting.unlock();
     // Closed here, so that the pipes reach end of file once the child's side is gone.
     out.close_write_end();
     err.close_write_end();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "interruption.h"
+#include "strays.h"
 
 namespace qel {
 
@@ -70,7 +71,7 @@ void wait_until_nothing_runs_in(pid_t group) {
 
 }  // namespace
 
-ProcessGroup::ProcessGroup(pid_t leader) : leader_(leader) {
+ProcessGroup::ProcessGroup(pid_t leader, unsigned long run) : leader_(leader), run_(run) {
     setpgid(leader_, leader_);
     try {
         interruption::register_group(leader_);
@@ -82,8 +83,13 @@ ProcessGroup::ProcessGroup(pid_t leader) : leader_(leader) {
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, leader_, 0));
     if (pidfd_ < 0 && errno != ENOSYS) {
+        // Still inside the start of the run, where what left the group cannot be asked for yet.
         std::string reason = std::strerror(errno);
-        end(false, nullptr);
+        kill_all();
+        reap(nullptr);
+        end_the_rest();
+        interruption::unregister_group(leader_);
+        ended_ = true;
         throw std::runtime_error("pidfd_open: " + reason);
     }
 }
@@ -102,7 +108,10 @@ ProcessGroup::~ProcessGroup() {
 int ProcessGroup::end(bool leader_ended, rusage *usage) {
     if (!leader_ended) kill_all();
     int status = reap(usage);
-    left_processes_ = end_the_rest() && leader_ended;
+    bool left_in_group = end_the_rest();
+    // What left the group came to the tool when its parent ended.
+    bool left_the_group = is_subreaper() && end_strays(run_) > 0;
+    left_processes_ = (left_in_group || left_the_group) && leader_ended;
     interruption::unregister_group(leader_);
     ended_ = true;
     return status;

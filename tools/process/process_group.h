@@ -13,7 +13,8 @@ class ProcessGroup {
     // Makes the child `leader` the leader of a group of its own (the child does the
     // same, so the group exists whichever comes first).  Throws std::runtime_error,
     // having ended the group, when it cannot watch it.
-    explicit ProcessGroup(pid_t leader);
+    // `run` is the number its processes carry (strays.h), 0 for none.
+    ProcessGroup(pid_t leader, unsigned long run);
     ProcessGroup(const ProcessGroup &) = delete;
     ProcessGroup &operator=(const ProcessGroup &) = delete;
     ~ProcessGroup();
@@ -36,6 +37,7 @@ class ProcessGroup {
     bool end_the_rest();
 
     pid_t leader_;
+    unsigned long run_;
     int pidfd_ = -1;
     bool ended_ = false;
     bool left_processes_ = false;

@@ -39,27 +39,40 @@ std::string inner_element(const ProgramResult &result) {
     return "";
 }
 
+std::string test_case(const std::string &name, double seconds, const std::string &inner) {
+    std::string xml = "    <testcase classname=\"qelsuite\" name=\"" + xml_text(name) + "\" time=\"" +
+                      seconds_text(seconds) + "\"";
+    return xml + (inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n");
+}
+
 }  // namespace
 
-std::string junit_xml(const std::vector<ProgramResult> &results) {
-    auto count = [&](Verdict verdict) {
-        return std::to_string(std::count_if(results.begin(), results.end(),
-                                            [&](const ProgramResult &r) { return r.verdict == verdict; }));
+std::string junit_xml(const JunitReport &report) {
+    const auto &results = report.results;
+    auto count = [&](auto predicate) {
+        return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), predicate));
     };
-    auto failures = std::to_string(
-        std::count_if(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); }));
+    std::size_t failures = count([](const ProgramResult &r) { return r.failed_run(); });
+    std::size_t skipped = count([](const ProgramResult &r) { return r.verdict == Verdict::xfail; });
+    std::size_t errors = report.error.empty() ? 0 : 1;
+    skipped += report.not_run.size();
+    std::size_t tests = results.size() + report.not_run.size() + errors;
     double total = 0;
     for (const auto &result : results) total += result.seconds;
-    std::string counts = "tests=\"" + std::to_string(results.size()) + "\" failures=\"" + failures + "\"";
+    std::string counts =
+        "tests=\"" + std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\"";
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
-    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"0\" skipped=\"" + count(Verdict::xfail) +
-           "\" time=\"" + seconds_text(total) + "\">\n";
-    for (const auto &result : results) {
-        std::string inner = inner_element(result);
-        xml += "    <testcase classname=\"qelsuite\" name=\"" + xml_text(result.name) + "\" time=\"" +
-               seconds_text(result.seconds) + "\"";
-        xml += inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n";
+    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"" + std::to_string(errors) +
+           "\" skipped=\"" + std::to_string(skipped) + "\" time=\"" + seconds_text(total) + "\">\n";
+    for (const auto &result : results) xml += test_case(result.name, result.seconds, inner_element(result));
+    for (const auto &name : report.not_run) {
+        xml += test_case(
+            name, 0, "      <skipped message=\"" + xml_text("not run: " + report.not_run_reason) + "\"/>\n");
+    }
+    if (errors) {
+        xml += test_case("qelsuite", 0,
+                         "      <error message=\"" + xml_text(report.error) + "\" type=\"run\"/>\n");
     }
     return xml + "  </testsuite>\n</testsuites>\n";
 }

@@ -1,5 +1,8 @@
 #include "keep_output.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +11,7 @@
 #include <system_error>
 
 #include "file_bytes.h"
+#include "unique_name.h"
 
 namespace qel {
 
@@ -28,6 +32,23 @@ void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name
     if (run.trace) keep("trace", *run.trace);
 }
 
+// Renames `fresh` to `own`; an `own` already there is exchanged with it in one step and
+// then removed, so that `own` is never missing nor half written.
+void put_in_place(const fs::path &fresh, const fs::path &own) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, own.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno != EEXIST) break;
+        if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, own.c_str(), RENAME_EXCHANGE) == 0) {
+            std::error_code ignored;
+            fs::remove_all(fresh, ignored);  // now the one that was there
+            return;
+        }
+        if (errno != ENOENT) break;  // removed meanwhile by another runner: try the plain rename again
+    }
+    throw std::runtime_error("--keep-output: cannot put " + own.string() +
+                             " in place: " + std::strerror(errno));
+}
+
 }  // namespace
 
 void prepare_keep_dir(const fs::path &dir) {
@@ -41,14 +62,28 @@ void prepare_keep_dir(const fs::path &dir) {
     }
 }
 
+// Another runner may keep the same program in the same directory at the same time: each
+// fills a directory of its own, then puts it in place in one step, and the last one
+// there stays, whole.
 std::vector<fs::path> keep_output(const fs::path &dir, const std::string &program, const ProgramRuns &runs) {
     fs::path own = dir / program;
-    fs::remove_all(own);
-    fs::create_directories(own);
+    fs::path fresh = dir / unique_name_beside(program);
+    if (mkdir(fresh.c_str(), 0777) != 0)
+        throw std::runtime_error("--keep-output: cannot write into " + dir.string() + ": " +
+                                 std::strerror(errno));
+    std::vector<fs::path> written;
+    try {
+        keep_run(written, fresh, "with-file", runs.with_file);
+        keep_run(written, fresh, "without-file", runs.without_file);
+        keep_run(written, fresh, "traced", runs.traced);
+        put_in_place(fresh, own);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(fresh, ignored);
+        throw;
+    }
     std::vector<fs::path> kept;
-    keep_run(kept, own, "with-file", runs.with_file);
-    keep_run(kept, own, "without-file", runs.without_file);
-    keep_run(kept, own, "traced", runs.traced);
+    for (const auto &file : written) kept.push_back(own / file.filename());
     return kept;
 }
 

@@ -1,27 +1,35 @@
 // qelsuite: runs every program of the suite (or those named) and checks its whole
 // outcome against its expectations; one line per program, then what differed, then
 // "N passed, N failed".  Exit status 0 when all pass, 1 when any fails, 2 when the
-// suite cannot be run as asked.
+// suite cannot be run as asked or its report cannot be written, 128 + N when signal N
+// stopped it.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "directory_registry.h"
 #include "interruption.h"
 #include "junit.h"
 #include "keep_output.h"
 #include "layout.h"
 #include "options.h"
+#include "replacing_file.h"
 #include "runtime_selection.h"
 #include "selection.h"
+#include "standard_streams.h"
+#include "strays.h"
 #include "suite.h"
 #include "table.h"
 
@@ -30,7 +38,24 @@ using namespace qel;
 
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
+// The report on standard output could not be written (a full disk, a closed pipe): the
+// run stops, since nobody learns what it finds.
+struct ReportLost : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws ReportLost once a write of the report has failed.
+void check_report() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    throw ReportLost(std::string("cannot write the report to standard output: ") + std::strerror(errno));
+}
+
+// What the run has done so far, for the JUnit report written however it ends.
+struct RunState {
+    std::optional<ReplacingFile> junit;
+    std::vector<ProgramResult> reported;
+    std::size_t chosen = 0;
+};
 
 std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
     std::vector<std::string> names;
@@ -48,21 +73,39 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
     return expectations;
 }
 
-// Opened before any program runs, so that a path that cannot be written costs no run.
-File open_junit(const std::optional<fs::path> &path) {
-    if (!path) return File(nullptr, std::fclose);
-    File file(std::fopen(path->c_str(), "w"), std::fclose);
-    if (!file)
-        throw std::runtime_error("--junit: cannot write " + path->string() + ": " + std::strerror(errno));
-    return file;
+// Made before any program runs, so that a path that cannot be written costs no run.
+void open_junit(RunState &state, const std::optional<fs::path> &path) {
+    if (!path) return;
+    try {
+        state.junit.emplace(*path);
+    } catch (const std::runtime_error &error) {
+        throw std::runtime_error(std::string("--junit: ") + error.what());
+    }
 }
 
-void write_junit(File &file, const fs::path &path, const std::vector<ProgramResult> &results) {
-    std::string xml = junit_xml(results);
-    if (std::fwrite(xml.data(), 1, xml.size(), file.get()) != xml.size() ||
-        std::fclose(file.release()) != 0) {
-        throw std::runtime_error("--junit: cannot write " + path.string() + ": " + std::strerror(errno));
+void write_junit(RunState &state, const JunitReport &report) {
+    if (!state.junit) return;
+    try {
+        state.junit->commit(junit_xml(report));
+    } catch (const std::runtime_error &error) {
+        throw std::runtime_error(std::string("--junit: ") + error.what());
     }
+    state.junit.reset();
+}
+
+// Each run holds a dozen descriptors at most (its pipes, its input, its directories);
+// more jobs than the limit leaves room for would fail for the lack of them.
+unsigned jobs_the_descriptors_allow(unsigned asked) {
+    constexpr unsigned per_job = 12, for_the_tool = 8;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return asked;
+    std::error_code error;
+    unsigned open_now = 0;
+    for (auto it = fs::directory_iterator("/proc/self/fd", error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        ++open_now;
+    rlim_t free = limit.rlim_cur > open_now + for_the_tool ? limit.rlim_cur - open_now - for_the_tool : 0;
+    return std::max(1u, std::min<unsigned>(asked, static_cast<unsigned>(free / per_job)));
 }
 
 void show_progress(const Progress &progress) {
@@ -97,9 +140,16 @@ void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
     for (const auto &program : programs) verify_loading(selection, program, options.run.wrapper);
     options.run.environment = selection.environment;
     std::printf("%s\n", selection.description().c_str());
+    check_report();
 }
 
-int run(Options &options) {
+std::vector<std::string> names_not_run(const std::vector<Expectation> &expectations, std::size_t run) {
+    std::vector<std::string> names;
+    for (std::size_t i = run; i < expectations.size(); ++i) names.push_back(expectations[i].name);
+    return names;
+}
+
+int run(Options &options, RunState &state) {
     if (!fs::is_directory(options.expected_dir))
         throw UsageError("no expectations at " + options.expected_dir.string());
     std::vector<std::string> all = programs_in(options.expected_dir);
@@ -111,19 +161,24 @@ int run(Options &options) {
     if (options.list) return list_programs(programs, style.name_width);
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
-    File junit = open_junit(options.junit_file);
+    open_junit(state, options.junit_file);
+    state.chosen = expectations.size();
     if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
     choose_runtime(options, programs);
     bool terminal = isatty(STDOUT_FILENO);
     bool progress_shown = false;
-    std::vector<ProgramResult> reported;
     SuiteHooks hooks;
     hooks.on_result = [&](const ProgramResult &result) {
-        reported.push_back(result);
+        state.reported.push_back(result);
         if (progress_shown) std::printf("\r\033[K");
         progress_shown = false;
         std::fputs(program_line(result, style).c_str(), stdout);
-        std::fflush(stdout);
+        try {
+            check_report();
+        } catch (const ReportLost &) {
+            stop_runs(SIGPIPE);  // the runs in progress end, no more start
+            throw;
+        }
     };
     if (terminal) {
         hooks.on_progress = [&](const Progress &progress) {
@@ -132,50 +187,90 @@ int run(Options &options) {
             progress_shown = true;
         };
     }
+    Schedule schedule{jobs_the_descriptors_allow(options.jobs), options.fail_fast};
     std::vector<ProgramResult> results;
     try {
-        results =
-            check_suite(expectations, options.run, options.judging, {options.jobs, options.fail_fast}, hooks);
+        results = check_suite(expectations, options.run, options.judging, schedule, hooks);
     } catch (const Interrupted &interrupted) {
         if (progress_shown) std::printf("\r\033[K");
         std::printf("\ninterrupted by %s: %zu of %zu programs checked; %s", strsignal(interrupted.signal()),
-                    reported.size(), expectations.size(), counts_of(reported).c_str());
-        return interrupted.exit_status();
+                    state.reported.size(), expectations.size(), counts_of(state.reported).c_str());
+        throw;
     }
     if (progress_shown) std::printf("\r\033[K");
 
     std::string details = details_of(results, style);
     std::fputs(details.c_str(), stdout);
+    std::string not_run_reason = "stopped at the first failure (--fail-fast)";
     if (results.size() < expectations.size()) {
-        std::printf("\nstopped at the first failure (--fail-fast): %zu not run\n",
-                    expectations.size() - results.size());
+        std::printf("\n%s: %zu not run\n", not_run_reason.c_str(), expectations.size() - results.size());
     }
-    if (junit) write_junit(junit, *options.junit_file, results);
     std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
+    check_report();
+    write_junit(state, {results, names_not_run(expectations, results.size()), not_run_reason, ""});
     bool failed =
         std::any_of(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); });
     return failed ? 1 : 0;
 }
 
-}  // namespace
+// A run that could not go on still leaves a JUnit report that says why, beside what it
+// had checked.
+void write_error_junit(RunState &state, const std::string &why) {
+    try {
+        write_junit(state, {state.reported, {}, "", why});
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "qelsuite: %s\n", error.what());
+    }
+}
 
-int main(int argc, char **argv) {
-    install_interrupt_handlers();
+int checked_run(int argc, char **argv, RunState &state) {
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
             print_usage(stdout);
+            check_report();
             return 0;
         }
-        return run(options);
+        int status = run(options, state);
+        check_report();
+        return status;
     } catch (const Interrupted &interrupted) {
+        write_error_junit(state, interrupted.what());
         return interrupted.exit_status();
     } catch (const UsageError &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
         std::fputs("Try 'qelsuite --help'.\n", stderr);
-        return 2;
+        write_error_junit(state, error.what());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        return 2;
+        write_error_junit(state, error.what());
+    } catch (...) {
+        std::fputs("qelsuite: stopped by an unexpected error\n", stderr);
+        write_error_junit(state, "stopped by an unexpected error");
     }
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bool output_open = hold_standard_streams();
+    // A reader that goes away shows as a failed write, not as a signal that would leave
+    // programs running and temporary directories behind.  The programs start with the
+    // default action.
+    std::signal(SIGPIPE, SIG_IGN);
+    become_subreaper();
+    RunState state;
+    int status = 2;
+    try {
+        install_interrupt_handlers();
+        if (!output_open) throw ReportLost("standard output is closed: the report cannot be written");
+        status = checked_run(argc, argv, state);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "qelsuite: %s\n", error.what());
+        write_error_junit(state, error.what());
+    }
+    end_strays();
+    remove_registered_directories();
+    return status;
 }

@@ -3,7 +3,9 @@
 #include <sstream>
 #include <thread>
 
+#include "escape.h"
 #include "layout.h"
+#include "loader_path.h"
 
 namespace qel {
 
@@ -48,11 +50,22 @@ std::size_t parse_size(const std::string &text) {
     return static_cast<std::size_t>(number * scale);
 }
 
-std::vector<std::string> split_words(const std::string &text) {
+// The command's own path, when it has one, is made absolute: each run starts in a
+// directory of its own.  A bare name is looked for on PATH, wherever the run starts.
+std::vector<std::string> split_command(const std::string &text) {
     std::vector<std::string> words;
     std::istringstream in(text);
     for (std::string word; in >> word;) words.push_back(word);
+    if (!words.empty() && words.front().find('/') != std::string::npos)
+        words.front() = std::filesystem::absolute(words.front()).lexically_normal().string();
     return words;
+}
+
+std::filesystem::path tracer_library(const std::string &text) {
+    std::filesystem::path library = std::filesystem::absolute(text).lexically_normal();
+    std::string why = loader_path_problem(library.string(), preload_separators);
+    if (!why.empty()) throw UsageError("--tracer: " + visible(library.string()) + " cannot be used: " + why);
+    return library;
 }
 
 unsigned cpu_count() {
@@ -129,17 +142,17 @@ Options parse_options(int argc, char **argv) {
         } else if (argument == "--reference") {
             reference = true;
         } else if (argument == "--programs") {
-            options.run.program_dir = value();
+            options.run.program_dir = std::filesystem::absolute(value()).lexically_normal();
         } else if (argument == "--expected") {
             options.expected_dir = value();
         } else if (argument == "--tracer") {
-            options.run.tracer_library = std::filesystem::absolute(value());
+            options.run.tracer_library = tracer_library(value());
         } else if (argument == "--no-trace") {
             options.run.tracer_library.reset();
         } else if (argument == "--junit") {
             options.junit_file = value();
         } else if (argument == "--wrap") {
-            options.run.wrapper = split_words(value());
+            options.run.wrapper = split_command(value());
             if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
         } else if (argument == "--timeout") {
             options.run.timeout = parse_timeout(value());

@@ -2,9 +2,9 @@
 
 #include <elf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <stdexcept>
-#include <string_view>
 
 #include "file_bytes.h"
 
@@ -12,30 +12,45 @@ namespace qel {
 
 namespace {
 
+// A dynamic symbol's name longer than this is taken for a broken string table: it keeps the cost of a
+// lookup bounded whatever the table holds.
+constexpr std::uint64_t longest_name = 64 * 1024;
+
+// The file's bytes, reached only through ranges checked against their size.  Offsets and sizes are
+// 64-bit whatever the host, so that neither a sum nor a product of them wraps before it is checked.
 class Image {
   public:
-    Image(const std::filesystem::path &file) : file_(file), bytes_(read_file(file)) {}
+    Image(std::string_view bytes, const std::string &name) : bytes_(bytes), name_(name) {}
+
+    std::uint64_t size() const { return bytes_.size(); }
+    bool holds(std::uint64_t offset, std::uint64_t length) const {
+        return offset <= size() && length <= size() - offset;
+    }
+    // Whether `count` entries of `entry_size` bytes from `offset` lie in the file.
+    bool holds_table(std::uint64_t offset, std::uint64_t count, std::uint64_t entry_size) const {
+        return offset <= size() && (count == 0 || (size() - offset) / count >= entry_size);
+    }
 
     template <typename T>
-    T at(std::size_t offset) const {
-        if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) fail("is cut short");
+    T at(std::uint64_t offset) const {
+        if (!holds(offset, sizeof(T))) fail("is cut short");
         T value;
         std::memcpy(&value, bytes_.data() + offset, sizeof value);
         return value;
     }
-    std::string string_at(std::size_t table, std::size_t table_size, std::size_t index) const {
-        if (index >= table_size || table + table_size > bytes_.size()) fail("has a broken string table");
-        std::string_view rest(bytes_.data() + table + index, table_size - index);
-        return std::string(rest.substr(0, rest.find('\0')));
+    // The NUL-terminated string at `index` of the string table at [table, table + table_size).
+    std::string string_at(std::uint64_t table, std::uint64_t table_size, std::uint64_t index) const {
+        if (!holds(table, table_size) || index >= table_size) fail("has a broken string table");
+        std::string_view rest = bytes_.substr(table + index, std::min(table_size - index, longest_name + 1));
+        std::size_t end = rest.find('\0');
+        if (end == std::string_view::npos && rest.size() > longest_name) fail("has a broken string table");
+        return std::string(rest.substr(0, end));
     }
-    std::string_view bytes() const { return bytes_; }
-    [[noreturn]] void fail(const std::string &what) const {
-        throw std::runtime_error(file_.string() + " " + what);
-    }
+    [[noreturn]] void fail(const std::string &what) const { throw ElfError(name_ + " " + what); }
 
   private:
-    std::filesystem::path file_;
-    std::string bytes_;
+    std::string_view bytes_;
+    const std::string &name_;
 };
 
 struct Elf32 {
@@ -58,20 +73,37 @@ struct Elf64 {
 
 template <typename Elf>
 std::vector<typename Elf::Shdr> sections_of(const Image &image, const typename Elf::Ehdr &header) {
-    std::vector<typename Elf::Shdr> sections;
-    for (std::size_t i = 0; i < header.e_shnum; ++i)
-        sections.push_back(image.at<typename Elf::Shdr>(header.e_shoff + i * sizeof(typename Elf::Shdr)));
+    using Shdr = typename Elf::Shdr;
+    std::vector<Shdr> sections;
+    if (header.e_shnum == 0) return sections;
+    if (header.e_shentsize != sizeof(Shdr) ||
+        !image.holds_table(header.e_shoff, header.e_shnum, sizeof(Shdr)))
+        image.fail("has a broken section header table");
+    for (std::uint64_t i = 0; i < header.e_shnum; ++i)
+        sections.push_back(image.at<Shdr>(header.e_shoff + i * sizeof(Shdr)));
     return sections;
+}
+
+// The section a table's names lie in, which must itself lie in the file.
+template <typename Elf>
+const typename Elf::Shdr &linked_strings(const Image &image, const std::vector<typename Elf::Shdr> &sections,
+                                         const typename Elf::Shdr &table, const char *broken) {
+    if (table.sh_link >= sections.size()) image.fail(broken);
+    const typename Elf::Shdr &strings = sections[table.sh_link];
+    if (!image.holds(strings.sh_offset, strings.sh_size)) image.fail(broken);
+    return strings;
 }
 
 template <typename Elf>
 void read_symbols(const Image &image, const std::vector<typename Elf::Shdr> &sections,
                   const typename Elf::Shdr &symbols, ElfFile &elf) {
-    if (symbols.sh_link >= sections.size()) image.fail("has a broken symbol table");
-    const typename Elf::Shdr &strings = sections[symbols.sh_link];
-    for (std::size_t offset = sizeof(typename Elf::Sym);
-         offset + sizeof(typename Elf::Sym) <= symbols.sh_size; offset += sizeof(typename Elf::Sym)) {
-        auto symbol = image.at<typename Elf::Sym>(symbols.sh_offset + offset);
+    using Sym = typename Elf::Sym;
+    const char *broken = "has a broken symbol table";
+    const typename Elf::Shdr &strings = linked_strings<Elf>(image, sections, symbols, broken);
+    std::uint64_t count = symbols.sh_size / sizeof(Sym);
+    if (!image.holds_table(symbols.sh_offset, count, sizeof(Sym))) image.fail(broken);
+    for (std::uint64_t i = 1; i < count; ++i) {
+        auto symbol = image.at<Sym>(symbols.sh_offset + i * sizeof(Sym));
         int binding = ELF32_ST_BIND(symbol.st_info);
         if (binding != STB_GLOBAL && binding != STB_WEAK) continue;
         std::string name = image.string_at(strings.sh_offset, strings.sh_size, symbol.st_name);
@@ -86,11 +118,13 @@ void read_symbols(const Image &image, const std::vector<typename Elf::Shdr> &sec
 template <typename Elf>
 void read_dynamic(const Image &image, const std::vector<typename Elf::Shdr> &sections,
                   const typename Elf::Shdr &dynamic, ElfFile &elf) {
-    if (dynamic.sh_link >= sections.size()) image.fail("has a broken dynamic section");
-    const typename Elf::Shdr &strings = sections[dynamic.sh_link];
-    for (std::size_t offset = 0; offset + sizeof(typename Elf::Dyn) <= dynamic.sh_size;
-         offset += sizeof(typename Elf::Dyn)) {
-        auto entry = image.at<typename Elf::Dyn>(dynamic.sh_offset + offset);
+    using Dyn = typename Elf::Dyn;
+    const char *broken = "has a broken dynamic section";
+    const typename Elf::Shdr &strings = linked_strings<Elf>(image, sections, dynamic, broken);
+    std::uint64_t count = dynamic.sh_size / sizeof(Dyn);
+    if (!image.holds_table(dynamic.sh_offset, count, sizeof(Dyn))) image.fail(broken);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        auto entry = image.at<Dyn>(dynamic.sh_offset + i * sizeof(Dyn));
         if (entry.d_tag == DT_NULL) break;
         if (entry.d_tag == DT_SONAME)
             elf.soname = image.string_at(strings.sh_offset, strings.sh_size, entry.d_un.d_val);
@@ -100,44 +134,60 @@ void read_dynamic(const Image &image, const std::vector<typename Elf::Shdr> &sec
 }
 
 template <typename Elf>
-void read_interpreter(const Image &image, const typename Elf::Ehdr &header, ElfFile &elf) {
-    for (std::size_t i = 0; i < header.e_phnum; ++i) {
-        auto segment = image.at<typename Elf::Phdr>(header.e_phoff + i * sizeof(typename Elf::Phdr));
+void read_interpreter(const Image &image, std::string_view bytes, const typename Elf::Ehdr &header,
+                      ElfFile &elf) {
+    using Phdr = typename Elf::Phdr;
+    if (header.e_phnum == 0) return;
+    if (header.e_phentsize != sizeof(Phdr) ||
+        !image.holds_table(header.e_phoff, header.e_phnum, sizeof(Phdr)))
+        image.fail("has a broken program header table");
+    for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
+        auto segment = image.at<Phdr>(header.e_phoff + i * sizeof(Phdr));
         if (segment.p_type != PT_INTERP) continue;
-        if (segment.p_offset + segment.p_filesz > image.bytes().size())
-            image.fail("has a broken interpreter");
-        std::string_view path = image.bytes().substr(segment.p_offset, segment.p_filesz);
+        if (!image.holds(segment.p_offset, segment.p_filesz)) image.fail("has a broken interpreter");
+        std::string_view path = bytes.substr(segment.p_offset, segment.p_filesz);
         elf.interpreter = std::string(path.substr(0, path.find('\0')));
     }
 }
 
+// The dynamic linker uses the first dynamic symbol table and dynamic section; so does this reader, which
+// also keeps a file of many such sections from costing more than one.
 template <typename Elf>
-ElfFile read_class(const Image &image) {
+ElfFile read_class(const Image &image, std::string_view bytes) {
     auto header = image.at<typename Elf::Ehdr>(0);
     ElfFile elf;
     elf.machine = header.e_machine;
     elf.bits = sizeof(typename Elf::Addr) * 8;
-    read_interpreter<Elf>(image, header, elf);
+    read_interpreter<Elf>(image, bytes, header, elf);
     elf.shared_object = header.e_type == ET_DYN && elf.interpreter.empty();
     auto sections = sections_of<Elf>(image, header);
+    bool symbols_read = false;
+    bool dynamic_read = false;
     for (const auto &section : sections) {
-        if (section.sh_type == SHT_DYNSYM) read_symbols<Elf>(image, sections, section, elf);
-        if (section.sh_type == SHT_DYNAMIC) read_dynamic<Elf>(image, sections, section, elf);
+        if (section.sh_type == SHT_DYNSYM && !symbols_read) {
+            read_symbols<Elf>(image, sections, section, elf);
+            symbols_read = true;
+        }
+        if (section.sh_type == SHT_DYNAMIC && !dynamic_read) {
+            read_dynamic<Elf>(image, sections, section, elf);
+            dynamic_read = true;
+        }
     }
     return elf;
 }
 
 }  // namespace
 
-ElfFile read_elf(const std::filesystem::path &file) {
-    Image image(file);
-    std::string_view bytes = image.bytes();
-    if (!bytes.starts_with(ELFMAG) || bytes.size() <= EI_DATA) image.fail("is not an ELF file");
+ElfFile parse_elf(std::string_view bytes, const std::string &name) {
+    Image image(bytes, name);
+    if (bytes.size() < EI_NIDENT || !bytes.starts_with(ELFMAG)) image.fail("is not an ELF file");
     if (bytes[EI_DATA] != ELFDATA2LSB) image.fail("is not a little-endian ELF file");
-    if (bytes[EI_CLASS] == ELFCLASS64) return read_class<Elf64>(image);
-    if (bytes[EI_CLASS] == ELFCLASS32) return read_class<Elf32>(image);
+    if (bytes[EI_CLASS] == ELFCLASS64) return read_class<Elf64>(image, bytes);
+    if (bytes[EI_CLASS] == ELFCLASS32) return read_class<Elf32>(image, bytes);
     image.fail("is neither a 32-bit nor a 64-bit ELF file");
 }
+
+ElfFile read_elf(const std::filesystem::path &file) { return parse_elf(read_file(file), file.string()); }
 
 bool ElfFile::runs_here() const {
 #if defined(__x86_64__)

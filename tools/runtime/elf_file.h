@@ -1,11 +1,14 @@
 // What the dynamic linker reads of an ELF file (32 or 64 bits, of any machine): its type, SONAME, needed
 // libraries, interpreter and dynamic symbols.  Read from the file, without loading it, so that no code of a
-// library under test runs in the tool.
+// library under test runs in the tool.  Every offset and size the file gives is checked against the file's
+// own size before it is used, so a crafted file can only be refused.
 #pragma once
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel {
@@ -24,7 +27,17 @@ struct ElfFile {
     bool runs_here() const;
 };
 
-// Throws std::runtime_error saying why the file is not a little-endian ELF file it can read.
+// Why bytes are not an ELF file the reader can read: "NAME is cut short".
+struct ElfError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws ElfError saying why the bytes are not a little-endian ELF file it can read; `name` starts the
+// message.
+ElfFile parse_elf(std::string_view bytes, const std::string &name);
+
+// Throws ElfError as parse_elf does, and std::runtime_error when the file cannot be read (not a regular
+// file, larger than the reader takes).
 ElfFile read_elf(const std::filesystem::path &file);
 
 }  // namespace qel

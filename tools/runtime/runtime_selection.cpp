@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "elf_file.h"
+#include "escape.h"
+#include "loader_path.h"
 #include "process.h"
 
 namespace qel {
@@ -142,6 +144,10 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
     selection.user_dir = user_dir;
     if (user_dir && !fs::is_directory(*user_dir))
         throw RuntimeError("--runtime: no directory " + user_dir->string());
+    if (std::string why = user_dir ? loader_path_problem(user_dir->string(), library_path_separators) : "";
+        !why.empty())
+        throw RuntimeError("--runtime: " + visible(user_dir->string()) + " cannot be used: " + why +
+                           "; give a link to it under another name");
     std::vector<std::pair<std::string, ElfFile>> consumers;
     for (const auto &program : programs)
         consumers.emplace_back(program.filename().string(), read_elf(program));

@@ -100,7 +100,7 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static int run_tracer(int argc, char **argv) {
     int first = apply_options(argc, argv);
 
     std::filesystem::path tracer = qel::default_tracer_library();
@@ -120,4 +120,16 @@ int main(int argc, char **argv) {
                      std::strerror(errno));
         return cannot_execute_status;
     }
+}
+
+// Whatever escapes is one line and the status of a call that cannot be made.
+int main(int argc, char **argv) {
+    try {
+        return run_tracer(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "qeltrace: %s\n", error.what());
+    } catch (...) {
+        std::fputs("qeltrace: stopped by an unexpected error\n", stderr);
+    }
+    return usage_status;
 }
