@@ -192,10 +192,12 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
 // minusone is finished and the other two are hanging in their first run: then the
 // runner, their parent, is interrupted.
 TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
+    qel::TemporaryDirectory reports{"reports"};
+    fs::path junit = reports.path() / "junit.xml";
     qel::ProcessResult result;
     std::thread suite([&] {
-        result = run_suite(
-            {"--runtime", broken("hanging-print").string(), "-j", "2", "minusone", "printret", "strings"});
+        result = run_suite({"--runtime", broken("hanging-print").string(), "-j", "2", "--junit",
+                            junit.string(), "minusone", "printret", "strings"});
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (pids_recorded() < 2 && std::chrono::steady_clock::now() < deadline)
@@ -210,6 +212,10 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     EXPECT_NE(result.out.find("\ninterrupted by Interrupt: 1 of 3 programs checked; 1 passed, 0 failed\n"),
               std::string::npos)
         << result.out;
+    std::string xml = qel::read_file(junit);
+    for (const char *part : {"tests=\"2\" failures=\"0\" errors=\"1\"", "name=\"minusone\"",
+                             "<error message=\"interrupted by SIGINT\" type=\"run\"/>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << " in\n" << xml;
     expect_nothing_left();
 }
 

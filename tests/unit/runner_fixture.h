@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,3 +49,25 @@ class Runner : public ::testing::Test {
     const std::filesystem::path &expected_ = directory_.path();
     qel::TemporaryDirectory output_{"output"};
 };
+
+// The runner started by `sh -c SCRIPT`, where "$0" "$@" is the runner and its arguments.
+inline qel::ProcessResult run_runner_in_shell(
+    const std::string &script, std::vector<std::string> arguments,
+    std::map<std::string, std::optional<std::string>> environment = {}) {
+    qel::ProcessSpec launch;
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", script, QEL_RUNNER};
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    launch.environment = std::move(environment);
+    launch.timeout = std::chrono::seconds(60);
+    return qel::run_process(launch);
+}
+
+// What xmllint says against the JUnit schema; empty when the file is valid.
+inline std::string junit_problems(const std::filesystem::path &file) {
+    qel::ProcessSpec launch;
+    launch.program = "xmllint";
+    launch.arguments = {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()};
+    qel::ProcessResult checked = qel::run_process(launch);
+    return checked.exited && checked.exit_status == 0 ? "" : checked.how_it_ended() + ": " + checked.err;
+}

@@ -1,8 +1,13 @@
 // Choosing programs, known failures, kept output, parallel runs and the outputs
 // checked before anything runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <regex>
+#include <thread>
+#include <tuple>
 
 #include "runner_fixture.h"
 
@@ -86,11 +91,128 @@ TEST_F(Runner, ChoosesProgramsByPattern) {
 
 TEST_F(Runner, StopsAtTheFirstFailureWithFailFast) {
     break_minusone();
-    auto result = run({"-x", "-j", "1"});
+    fs::path junit = output_.path() / "junit.xml";
+    auto result = run({"-x", "-j", "1", "--junit", junit.string()});
     EXPECT_EQ(result.how_it_ended(), "exit status 1");
     EXPECT_EQ(result.out.find("sumassert"), std::string::npos) << result.out;
     expect_contains(result.out,
                     {"FAIL minusone", "\nstopped at the first failure (--fail-fast): 1 not run\n"});
+    EXPECT_EQ(junit_problems(junit), "");
+    expect_contains(
+        qel::read_file(junit),
+        {"tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"1\"",
+         "name=\"sumassert\" time=\"0.000\">\n      <skipped message=\"not run: stopped at the first "
+         "failure (--fail-fast)\"/>"});
+}
+
+// A run that cannot go on leaves a JUnit report that says why, in place of the last one,
+// and nothing half written beside it.
+TEST_F(Runner, AStoppedRunLeavesAValidJunitReportThatSaysWhy) {
+    fs::path junit = output_.path() / "junit.xml";
+    ASSERT_EQ(run({"--junit", junit.string()}).how_it_ended(), "exit status 0");
+    ASSERT_EQ(junit_problems(junit), "");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--runtime", "/nonexistent"}, "--runtime: no directory /nonexistent"},
+        {{"minusnoe"}, "no program matches &apos;minusnoe&apos;; did you mean minusone?"},
+    };
+    for (const auto &[arguments, why] : cases) {
+        std::vector<std::string> all = {"--junit", junit.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(run(all).how_it_ended(), "exit status 2") << why;
+        EXPECT_EQ(junit_problems(junit), "") << why;
+        expect_contains(qel::read_file(junit), {"tests=\"1\" failures=\"0\" errors=\"1\"",
+                                                "<error message=\"" + why + "\" type=\"run\"/>"});
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(output_.path()), fs::directory_iterator()), 1)
+        << "only the report";
+    // A command line it cannot read leaves the report alone.
+    std::string before = qel::read_file(junit);
+    EXPECT_EQ(run({"--junit", junit.string(), "--timeout", "0"}).how_it_ended(), "exit status 2");
+    EXPECT_EQ(qel::read_file(junit), before);
+}
+
+TEST_F(Runner, AReportThatCannotBeWrittenIsExitStatus2) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"exec \"$0\" \"$@\" >/dev/full",
+         "qelsuite: cannot write the report to standard output: No space left on device\n"},
+        {"exec \"$0\" \"$@\" >&-", "qelsuite: standard output is closed: the report cannot be written\n"},
+    };
+    for (const auto &[script, message] : cases) {
+        for (const char *more : {"minusone", "--list", "--help"}) {
+            auto result = run_runner_in_shell(script, {"--expected", expected_.string(), more});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2") << script << " " << more;
+            EXPECT_EQ(result.err, message) << script << " " << more;
+        }
+    }
+}
+
+// Files in place of the runner's inputs that would block it (a FIFO) or give without
+// end (a device) are refused by name.
+TEST_F(Runner, InputsThatNeverEndAreRefused) {
+    fs::path fifo = output_.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path expected_stdout = expected_ / "minusone/stdout";
+    auto replace_expected_stdout = [&] {
+        fs::remove(expected_stdout);
+        ASSERT_EQ(mkfifo(expected_stdout.c_str(), 0600), 0);
+    };
+    const std::vector<std::tuple<std::vector<std::string>, std::string, std::function<void()>>> cases = {
+        {{"--expect-fail", fifo.string()}, "cannot read " + fifo.string() + ": it is a FIFO", [] {}},
+        {{"--expect-fail", "/dev/zero"}, "cannot read /dev/zero: it is a character device", [] {}},
+        {{"minusone"}, "cannot read " + expected_stdout.string() + ": it is a FIFO", replace_expected_stdout},
+    };
+    for (const auto &[arguments, message, prepare] : cases) {
+        prepare();
+        auto result = run(arguments);
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << message;
+        EXPECT_EQ(result.err, "qelsuite: " + message + "\n");
+    }
+}
+
+// Each run starts in a directory of its own: relative paths are taken from where the
+// runner was started.
+TEST_F(Runner, RelativePathsAreTakenFromTheCallersDirectory) {
+    qel::write_file(output_.path() / "wrap", "#!/bin/sh\nexec \"$@\"\n");
+    fs::permissions(output_.path() / "wrap", fs::perms::owner_all);
+    qel::ProcessSpec launch;
+    launch.program = QEL_RUNNER;
+    launch.arguments = {"--expected", expected_.string(),
+                        "--programs", fs::relative(QEL_PROGRAM_DIR, output_.path()).string(),
+                        "--wrap",     "./wrap"};
+    launch.working_directory = output_.path().string();
+    launch.timeout = std::chrono::seconds(60);
+    auto result = qel::run_process(launch);
+    EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+    expect_contains(result.out, {"PASS minusone", "PASS sumassert"});
+}
+
+// The runner takes no more jobs at once than its descriptors allow, rather than failing
+// for want of them.
+TEST_F(Runner, FewDescriptorsLimitTheJobs) {
+    qel::TemporaryDirectory scratch{"scratch"};
+    auto result = run_runner_in_shell("ulimit -n 20 && exec \"$0\" \"$@\"",
+                                      {"--expected", expected_.string(), "-j", "17"},
+                                      {{"TMPDIR", scratch.path().string()}});
+    EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+    EXPECT_TRUE(fs::is_empty(scratch.path())) << "a temporary directory was left";
+}
+
+// Runners that keep the same program in one directory at once each leave it whole.
+TEST_F(Runner, RunnersSharingAKeepOutputDirectoryLeaveItWhole) {
+    break_minusone();
+    fs::path kept = output_.path() / "kept";
+    std::vector<qel::ProcessResult> results(6);
+    std::vector<std::thread> runners;
+    for (auto &result : results)
+        runners.emplace_back([&] { result = run({"--keep-output", kept.string(), "--keep-output-all"}); });
+    for (auto &runner : runners) runner.join();
+    for (const auto &result : results) EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.err;
+    EXPECT_EQ(qel::read_file(kept / "minusone/with-file.stdout"), "-1\n");
+    EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.result"), std::string(1, '\0'));
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(kept)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"minusone", "sumassert"})) << "nothing half made is left";
 }
 
 TEST_F(Runner, ShowsEachProgramsTimeWhenVerbose) {

@@ -142,7 +142,12 @@ const std::vector<std::pair<Patch, std::string>> crafted = {
     {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_offset = wraps; }, "has a broken symbol table"},
     {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_size = ~std::uint64_t{0}; },
      "has a broken symbol table"},
-    {[](std::string &l) { section_of_type(l, SHT_STRTAB)->sh_offset = wraps; }, "has a broken symbol table"},
+    {[](std::string &l) {
+         auto *strings = section_of_type(l, SHT_STRTAB);
+         strings->sh_offset = std::uint64_t{1} << 63;
+         strings->sh_size = (std::uint64_t{1} << 63) + 0x100;  // the sum wraps to 0x100
+     },
+     "has a broken symbol table"},
     {[](std::string &l) { section_of_type(l, SHT_DYNAMIC)->sh_offset = wraps; },
      "has a broken dynamic section"},
     {[](std::string &l) {

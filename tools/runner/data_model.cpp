@@ -66,10 +66,11 @@ std::string value_for(std::string_view entries, DataModel model, std::string_vie
 DataModel data_model_of(const std::filesystem::path &program) {
     constexpr char elf_magic[] = {0x7f, 'E', 'L', 'F'};
     constexpr char elf_class_32 = 1, elf_class_64 = 2;
-    std::ifstream in(program, std::ios::binary);
-    char header[5] = {};
-    if (!in.read(header, sizeof header) || !std::equal(elf_magic, elf_magic + 4, header))
-        return own_data_model();
+    // Only a regular file is read: a FIFO in place of a program must not block the runner.
+    std::error_code missing;
+    if (!std::filesystem::exists(program, missing)) return own_data_model();
+    std::string header = read_file_start(program, 5);
+    if (header.size() < 5 || !std::equal(elf_magic, elf_magic + 4, header.begin())) return own_data_model();
     if (header[4] == elf_class_32) return DataModel::ilp32;
     if (header[4] == elf_class_64) return DataModel::lp64;
     return own_data_model();

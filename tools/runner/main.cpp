@@ -54,7 +54,6 @@ void check_report() {
 struct RunState {
     std::optional<ReplacingFile> junit;
     std::vector<ProgramResult> reported;
-    std::size_t chosen = 0;
 };
 
 std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
@@ -150,6 +149,7 @@ std::vector<std::string> names_not_run(const std::vector<Expectation> &expectati
 }
 
 int run(Options &options, RunState &state) {
+    if (!options.list) open_junit(state, options.junit_file);
     if (!fs::is_directory(options.expected_dir))
         throw UsageError("no expectations at " + options.expected_dir.string());
     std::vector<std::string> all = programs_in(options.expected_dir);
@@ -161,8 +161,6 @@ int run(Options &options, RunState &state) {
     if (options.list) return list_programs(programs, style.name_width);
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
-    open_junit(state, options.junit_file);
-    state.chosen = expectations.size();
     if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
     choose_runtime(options, programs);
     bool terminal = isatty(STDOUT_FILENO);

@@ -109,7 +109,8 @@ void print_usage(std::FILE *stream) {
         "\n"
         "What to write:\n"
         "  -v, --verbose       show each program's time and every difference in full\n"
-        "  --junit FILE        also write the results to FILE as JUnit XML\n"
+        "  --junit FILE        also write the results to FILE as JUnit XML (also when the\n"
+        "                      run cannot go on: then with an error case that says why)\n"
         "  --keep-output DIR   save the stdout, stderr, result file and trace of every run of\n"
         "                      each failing program under DIR/PROGRAM/\n"
         "  --keep-output-all   with --keep-output: of every program\n"
@@ -117,7 +118,8 @@ void print_usage(std::FILE *stream) {
         "\n"
         "Exit status: 0 every program passed (or failed as expected), 1 some program failed\n"
         "(or passed against --expect-fail), 2 the suite could not be run as asked (a usage\n"
-        "error, a runtime in DIR that cannot serve, an output that cannot be written),\n"
+        "error, a runtime in DIR that cannot serve, an output or the report itself that\n"
+        "cannot be written),\n"
         "129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.\n",
         stream);
 }
