@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "strays.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +163,33 @@ TEST(Process, WhatAProgramLeftRunningIsEndedAndReported) {
     }
 }
 
+// A tool that is the reaper of what it starts ends what left the run's group too, and
+// names it against its own run even when several runs end at once.
+TEST(Process, WhatLeftTheGroupIsEndedAndNamedAgainstItsOwnRun) {
+    ASSERT_TRUE(qel::become_subreaper());
+    qel::TemporaryDirectory scratch("process-test");
+    constexpr int count = 8;
+    std::vector<qel::ProcessResult> results(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            fs::path pids = scratch.path() / ("pids." + std::to_string(i));
+            // Every other run leaves a process in a session of its own, the rest a child waited for.
+            std::string leave = i % 2 ? "setsid sleep 30 & " : "sleep 0 & wait; ";
+            results[i] = qel::run_process(
+                shell(leave + "echo $! > \"$1\".new && mv \"$1\".new \"$1\"; exit 0", {pids.string()}));
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(results[i].how_it_ended(), "exit status 0") << i;
+        EXPECT_EQ(results[i].left_processes, i % 2 == 1) << i;
+        for (pid_t pid : pids_in(scratch.path() / ("pids." + std::to_string(i)), 0s))
+            EXPECT_FALSE(is_running(pid)) << i << ", pid " << pid;
+    }
+    EXPECT_EQ(qel::end_strays(), 0u) << "nothing was left for the tool's own end";
+}
+
 TEST(Process, RunsInParallelThreadsKeepTheirOwnOutcomes) {
     constexpr int count = 8;
     std::vector<qel::ProcessResult> results(count);
@@ -224,6 +253,15 @@ TEST(Process, RefusesWhatItCannotRun) {
     qel::ProcessSpec no_time = shell("exit 0");
     no_time.timeout = 0ns;
     EXPECT_THROW(qel::run_process(no_time), std::invalid_argument);
+    // Standard input that would block the open or give without end.
+    qel::TemporaryDirectory scratch("process-test");
+    fs::path fifo = scratch.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &input : {fifo.string(), std::string("/dev/zero")}) {
+        qel::ProcessSpec endless = shell("cat >/dev/null");
+        endless.stdin_path = input;
+        EXPECT_THROW(qel::run_process(endless), std::runtime_error) << input;
+    }
 }
 
 TEST(Process, LimitsReadAsAPersonWritesThem) {

@@ -2,6 +2,7 @@
 // operation, each in a process of its own, classified, in one report.
 #include <fnmatch.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,7 @@ int main(int argc, char **argv) {
         }
     }
     bool output_open = qel::hold_standard_streams();
+    std::signal(SIGPIPE, SIG_IGN);  // a reader gone shows as a failed write of the report
     qel::become_subreaper();
     try {
         qel::install_interrupt_handlers();

@@ -187,7 +187,7 @@ Options parse_options(int argc, char **argv) {
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
     if (options.judging.keep_all && !options.judging.keep_dir)
         throw UsageError("--keep-output-all needs --keep-output DIR");
-    if (options.run.tracer_library && !std::filesystem::exists(*options.run.tracer_library)) {
+    if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {
         throw UsageError("no tracer library at " + options.run.tracer_library->string() +
                          " (--no-trace skips traces)");
     }
