@@ -1,7 +1,6 @@
 // Running the suite against another runtime: the independent runtime of the fixtures,
 // alone and mixed with ours, its broken variants, and programs that would load a
 // library from elsewhere than the runner says.
-#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "crafted_elf.h"
 #include "file_bytes.h"
 #include "process.h"
 #include "temporary_directory.h"
@@ -116,49 +116,6 @@ TEST(OtherRuntime, BrokenVariantsStillFail) {
     }
 }
 
-// The independent libqelrt with one header field changed: offsets and sizes that point
-// far past the file's end, where a sum of them wraps.
-using Patch = void (*)(std::string &library);
-
-template <typename T>
-T *at(std::string &bytes, std::uint64_t offset) {
-    return reinterpret_cast<T *>(bytes.data() + offset);
-}
-
-Elf64_Shdr *section_of_type(std::string &library, std::uint32_t type) {
-    auto *header = at<Elf64_Ehdr>(library, 0);
-    for (int i = 0; i < header->e_shnum; ++i) {
-        auto *section = at<Elf64_Shdr>(library, header->e_shoff + i * sizeof(Elf64_Shdr));
-        if (section->sh_type == type) return section;
-    }
-    ADD_FAILURE() << "no section of type " << type;
-    return at<Elf64_Shdr>(library, header->e_shoff);
-}
-
-constexpr std::uint64_t wraps = 0x7fffffffffffff00;
-
-const std::vector<std::pair<Patch, std::string>> crafted = {
-    {[](std::string &l) { at<Elf64_Ehdr>(l, 0)->e_shoff = wraps; }, "has a broken section header table"},
-    {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_offset = wraps; }, "has a broken symbol table"},
-    {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_size = ~std::uint64_t{0}; },
-     "has a broken symbol table"},
-    {[](std::string &l) {
-         auto *strings = section_of_type(l, SHT_STRTAB);
-         strings->sh_offset = std::uint64_t{1} << 63;
-         strings->sh_size = (std::uint64_t{1} << 63) + 0x100;  // the sum wraps to 0x100
-     },
-     "has a broken symbol table"},
-    {[](std::string &l) { section_of_type(l, SHT_DYNAMIC)->sh_offset = wraps; },
-     "has a broken dynamic section"},
-    {[](std::string &l) {
-         auto *segment = at<Elf64_Phdr>(l, at<Elf64_Ehdr>(l, 0)->e_phoff);
-         segment->p_type = PT_INTERP;
-         segment->p_offset = ~std::uint64_t{0} - 8;
-         segment->p_filesz = 32;
-     },
-     "has a broken interpreter"},
-};
-
 TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
     Runtime not_elf({}), empty({}), fifo({}), endless({});
@@ -172,7 +129,7 @@ TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
         {empty.path(), " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1"},
     };
     std::deque<Runtime> crafted_runtimes;
-    for (const auto &[patch, message] : crafted) {
+    for (const auto &[patch, message] : crafted_elf::cases) {
         std::string library = qel::read_file(independent / "libqelrt.so.1");
         patch(library);
         const Runtime &runtime = crafted_runtimes.emplace_back(std::vector<std::string>{});

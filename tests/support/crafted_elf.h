@@ -1,0 +1,58 @@
+// A 64-bit library with one header field changed: offsets and sizes that point far past
+// the file's end, where a sum of them wraps.  For the tests of every tool that reads
+// libraries.
+#pragma once
+
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace crafted_elf {
+
+using Patch = void (*)(std::string &library);
+
+template <typename T>
+inline T *at(std::string &bytes, std::uint64_t offset) {
+    return reinterpret_cast<T *>(bytes.data() + offset);
+}
+
+inline Elf64_Shdr *section_of_type(std::string &library, std::uint32_t type) {
+    auto *header = at<Elf64_Ehdr>(library, 0);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        auto *section = at<Elf64_Shdr>(library, header->e_shoff + i * sizeof(Elf64_Shdr));
+        if (section->sh_type == type) return section;
+    }
+    ADD_FAILURE() << "no section of type " << type;
+    return at<Elf64_Shdr>(library, header->e_shoff);
+}
+
+inline constexpr std::uint64_t wraps = 0x7fffffffffffff00;
+
+// Each with the reader's message for it.
+inline const std::vector<std::pair<Patch, std::string>> cases = {
+    {[](std::string &l) { at<Elf64_Ehdr>(l, 0)->e_shoff = wraps; }, "has a broken section header table"},
+    {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_offset = wraps; }, "has a broken symbol table"},
+    {[](std::string &l) { section_of_type(l, SHT_DYNSYM)->sh_size = ~std::uint64_t{0}; },
+     "has a broken symbol table"},
+    {[](std::string &l) {
+         auto *strings = section_of_type(l, SHT_STRTAB);
+         strings->sh_offset = std::uint64_t{1} << 63;
+         strings->sh_size = (std::uint64_t{1} << 63) + 0x100;  // the sum wraps to 0x100
+     },
+     "has a broken symbol table"},
+    {[](std::string &l) { section_of_type(l, SHT_DYNAMIC)->sh_offset = wraps; },
+     "has a broken dynamic section"},
+    {[](std::string &l) {
+         auto *segment = at<Elf64_Phdr>(l, at<Elf64_Ehdr>(l, 0)->e_phoff);
+         segment->p_type = PT_INTERP;
+         segment->p_offset = ~std::uint64_t{0} - 8;
+         segment->p_filesz = 32;
+     },
+     "has a broken interpreter"},
+};
+
+}  // namespace crafted_elf

@@ -1,0 +1,54 @@
+// qelprobe at its edges: crafted libraries in DIR and a report that cannot be written
+// end it with one line and exit status 2, never a crash nor a claimed success.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crafted_elf.h"
+#include "file_bytes.h"
+#include "process.h"
+#include "temporary_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+qel::ProcessResult run_probe_in_shell(const std::string &script, std::vector<std::string> arguments) {
+    qel::ProcessSpec launch;
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", script, QEL_PROBE};
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    launch.timeout = std::chrono::seconds(60);
+    return qel::run_process(launch);
+}
+
+TEST(ProbeEdges, ACraftedLibraryIsRefusedInOneLine) {
+    const fs::path independent = fs::path(QEL_INDEPENDENT_VARIANTS_DIR) / "independent";
+    for (const auto &[patch, message] : crafted_elf::cases) {
+        qel::TemporaryDirectory dir{"runtime"};
+        std::string library = qel::read_file(independent / "libqelrt.so.1");
+        patch(library);
+        qel::write_file(dir.path() / "libqelrt.so.1", library);
+        auto result = run_probe_in_shell("exec \"$0\" \"$@\"", {"--runtime", dir.path().string()});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << message;
+        EXPECT_EQ(result.err,
+                  "qelprobe: --runtime: " + (dir.path() / "libqelrt.so.1").string() + " " + message + "\n");
+    }
+}
+
+TEST(ProbeEdges, AReportThatCannotBeWrittenIsExitStatus2) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"exec \"$0\" \"$@\" >/dev/full",
+         "qelprobe: cannot write the report to standard output: No space left on device\n"},
+        {"exec \"$0\" \"$@\" >&-", "qelprobe: standard output is closed: the report cannot be written\n"},
+    };
+    for (const auto &[script, message] : cases) {
+        auto result = run_probe_in_shell(script, {"qel_array_sub.index-count"});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << script;
+        EXPECT_EQ(result.err, message) << script;
+    }
+}
+
+}  // namespace
