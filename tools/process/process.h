@@ -1,7 +1,9 @@
 // Runs a program to its end with a chosen environment, standard input, working
 // directory, time limit and capture limit, and captures what it leaves behind.  The
 // program runs in a process group of its own, which is killed when the run ends,
-// however it ends, so that nothing it started outlives the run.
+// however it ends, so that nothing it started outlives the run; in a tool that is the
+// reaper of what it starts (strays.h), neither does what left the group.  The program
+// dies with the tool, even with a tool killed by SIGKILL.
 #pragma once
 
 #include <chrono>
@@ -23,7 +25,7 @@ struct ProcessSpec {
     std::map<std::string, std::optional<std::string>> environment;
     bool clean_environment = false;  // start from an empty environment instead
     bool discard_stdout = false;     // send standard output to /dev/null instead of capturing it
-    std::string stdin_path;          // empty: /dev/null
+    std::string stdin_path;          // a regular file; empty: /dev/null
     std::string working_directory;   // empty: the caller's
     std::chrono::nanoseconds timeout = std::chrono::seconds(10);  // must be positive
     // The most bytes kept of each of stdout and stderr; one byte more ends the run.
@@ -42,8 +44,8 @@ struct ProcessResult {
     bool timed_out = false;
     bool stdout_exceeded = false;  // wrote more than the capture limit, and was killed for it
     bool stderr_exceeded = false;
-    // The program ended, but something it started still ran in its process group
-    // (and was then killed).
+    // The program ended, but something it started still ran in its process group, or
+    // had left the group in a tool that is a subreaper (and was then killed).
     bool left_processes = false;
     long peak_rss_kib = 0;               // the child's largest resident set
     std::chrono::nanoseconds timeout{};  // the limits the run had, for how_it_ended
