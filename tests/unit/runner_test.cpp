@@ -112,6 +112,36 @@ TEST_F(Runner, SelectsTheReturningPrograms) {
     EXPECT_EQ(listed.out.find("sumassert"), std::string::npos) << listed.out;
 }
 
+// A program run on several inputs: each case has its name on its line, in --list, in
+// --expect-fail and in JUnit, and the program's name chooses them all.
+TEST_F(Runner, EachCaseOfAProgramStandsOnItsOwn) {
+    std::filesystem::copy(std::filesystem::path(QEL_EXPECTED_DIR) / "greeter", expected_ / "greeter",
+                          std::filesystem::copy_options::recursive);
+    auto listed = run({"--list", "greeter"});
+    EXPECT_EQ(listed.how_it_ended(), "exit status 0");
+    for (const char *name : {"greeter.crlf ", "greeter.empty-input ", "greeter.empty-line ",
+                             "greeter.long-line ", "greeter.more-lines ", "greeter.no-final-line-end ",
+                             "greeter.non-ascii ", "greeter.one-line ", "greeter.punctuation "})
+        expect_contains("\n" + listed.out, {std::string("\n") + name});
+    EXPECT_EQ(listed.out.find("minusone"), std::string::npos) << listed.out;
+
+    write("greeter/cases/empty-line", "stdout", "What's your name? Hello, x!\n0\n");
+    qel::write_file(output_.path() / "known", "greeter.empty-line\n");
+    std::filesystem::path junit = output_.path() / "junit.xml";
+    auto known = run({"--expect-fail", (output_.path() / "known").string(), "--junit", junit.string(),
+                      "greeter.empty-line", "greeter.one-line"});
+    EXPECT_EQ(known.how_it_ended(), "exit status 0") << known.out;
+    expect_contains(known.out, {"XFAIL greeter.empty-line  differs in stdout\n", "PASS greeter.one-line    ",
+                                "--- greeter.empty-line ("});
+    expect_contains(qel::read_file(junit), {"name=\"greeter.empty-line\"", "name=\"greeter.one-line\""});
+
+    qel::write_file(output_.path() / "known", "greeter\n");
+    auto all = run({"--expect-fail", (output_.path() / "known").string(), "greeter*"});
+    EXPECT_EQ(all.how_it_ended(), "exit status 1") << "the program's name lists every case, 8 of which pass";
+    expect_contains(all.out, {"XFAIL greeter.empty-line", "XPASS greeter.crlf",
+                              "0 passed, 0 failed, 1 expected to fail, 8 passed unexpectedly\n"});
+}
+
 TEST(TextDifference, ShowsAMissingFinalLineFeed) {
     std::string detail = qel::describe_text_difference("a\nb\n", "a\nb");
     expect_contains(detail, {"first difference at byte 3 (line 2)", "> 2 \"b\\n\"", "> 2 \"b\""});
