@@ -158,6 +158,56 @@ TEST(Judge, LaterRunsAreJudgedOnWhatTheyAddAlone) {
     EXPECT_EQ(found.size(), 3u) << "the same exit status of the later runs is told once";
 }
 
+// The runs without a result file and traced must end as the first one did and print the
+// same bytes; each way one can differ alone is found.
+TEST(Judge, LaterRunsMustRepeatTheFirstExactly) {
+    auto killed_by = [](int signal) {
+        qel::Run run = exited(0, "before\n", "", status_byte);
+        run.process.exited = false;
+        run.process.exit_status = -1;
+        run.process.signal = signal;
+        return run;
+    };
+    const std::string crashed = "qel_runtime_init()\nqel_abort(\"m\") -> signal 6 (Aborted)\n";
+    const struct {
+        const char *what;
+        qel::ProgramRuns runs;
+        std::string kind;
+        bool conforms;  // how a failing run ends is the runtime's choice, run by run
+    } cases[] = {
+        {"stdout of the same length",
+         [&] {
+             auto runs = runs_of(killed_by(6), crashed);
+             runs.without_file.process.out = "BEFORE\n";
+             return runs;
+         }(),
+         "stdout without QEL_RESULT_FILE", false},
+        {"another signal when traced",
+         [&] {
+             auto runs = runs_of(killed_by(6), crashed);
+             runs.traced.process.signal = 11;
+             return runs;
+         }(),
+         "exit status when traced", true},
+        {"another signal without the file",
+         [&] {
+             auto runs = runs_of(killed_by(6), crashed);
+             runs.without_file.process.signal = 4;
+             return runs;
+         }(),
+         "exit status without QEL_RESULT_FILE", true},
+    };
+    for (const auto &c : cases) {
+        auto found = qel::judge(failing_program(), c.runs);
+        EXPECT_EQ(qel::kinds_of(found).find(c.kind) != std::string::npos, true)
+            << c.what << ": " << qel::kinds_of(found);
+        qel::ProgramResult result;
+        result.differences = found;
+        EXPECT_EQ(result.meets(Level::required), c.conforms) << c.what;
+        EXPECT_FALSE(result.meets(Level::reference)) << c.what;
+    }
+}
+
 TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
     qel::ProgramRuns runs =
         runs_of(exited(0, "-1\n", "", qel::stale_record), "qel_runtime_init()\nqel_runtime_cleanup()\n");

@@ -63,11 +63,32 @@ TEST_F(Runner, JudgesAtTheLevelAsked) {
     expect_contains(reference.out, {"FAIL sumassert  differs in exit status, stderr, result record\n"});
 }
 
+// What an outcome demands of standard error is read as written: `empty` is not `any`.
+TEST_F(Runner, AnEmptyStderrIsDemandedAtTheRequiredLevelWhenSoWritten) {
+    write("sumassert", "outcome", "status failure | 71\nstderr empty | empty\nrecord empty or 00 | 00\n");
+    auto result = run({"--runtime", QEL_LIBRARY_DIR, "sumassert"});
+    EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out;
+    expect_contains(result.out, {"FAIL sumassert  differs in stderr\n"});
+}
+
+// A harness that appends its record to the result file instead of emptying it first passes
+// only where the file starts empty: the runner fills it with stale bytes before the run.
+TEST_F(Runner, AResultFileThatIsNotEmptiedFails) {
+    std::filesystem::path appending = output_.path() / "appending-harness";
+    qel::write_file(appending,
+                    "[ -n \"${QEL_RESULT_FILE+set}\" ] && printf '\\000\\377\\377\\377\\377' >> "
+                    "\"$QEL_RESULT_FILE\"\necho -1\n");
+    auto result = run({"--no-trace", "--wrap", "sh " + appending.string(), "minusone"});
+    EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
+    expect_contains(result.out, {"FAIL minusone  differs in result record\n"});
+}
+
 TEST_F(Runner, RefusesWhatItCannotRun) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"nosuch"}, "no program matches 'nosuch' (--list shows them)"},
         {{"minusnoe"}, "no program matches 'minusnoe'; did you mean minusone?"},
         {{"x*"}, "no program matches 'x*'"},
+        {{"minusone", "nosuch", "sumassert"}, "no program matches 'nosuch'"},
         {{"--timeout", "soon"}, "--timeout: 'soon' is not a number of seconds from 0.001 to 86400"},
         {{"--timeout", "0.0004"}, "from 0.001"},
         {{"--timeout", "0"}, "from 0.001"},
