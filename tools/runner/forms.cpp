@@ -168,11 +168,7 @@ bool FormSearch::first_int(std::size_t index, std::size_t at, const Choice &choi
     int value = segments_[index].value;
     std::size_t digit = at + run_length(at, [](char c) { return !is_digit(c) && !is_line_end(c); });
     if (digit == output_.size() || !is_digit(output_[digit])) return fail(digit, choice);
-    std::size_t start = digit;
-    if (value < 0) {
-        if (digit == at || output_[digit - 1] != '-') return fail(digit, choice);
-        start = digit - 1;
-    }
+    std::size_t start = value < 0 && digit > at ? digit - 1 : digit;  // the minus sign, checked below
     Choice next = choice;
     next.forms.int_prefix = output_.substr(at, start - at);
     std::size_t after = start;
