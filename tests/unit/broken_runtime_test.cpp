@@ -107,7 +107,7 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
          "exit status 0",
          {"PASS printret  conforms; reference differs: left a process running\n"}},
         {"regrouping-load",
-         {"--reference", "-j", "3", "printret", "recordprint", "greeter"},
+         {"--reference", "-j", "3", "printret", "recordprint", "strings"},
          "exit status 1",
          {"FAIL printret     differs in processes left running\n",
           "FAIL recordprint  differs in processes left running\n"}},
