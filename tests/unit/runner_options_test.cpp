@@ -197,6 +197,24 @@ TEST_F(Runner, FewDescriptorsLimitTheJobs) {
     EXPECT_TRUE(fs::is_empty(scratch.path())) << "a temporary directory was left";
 }
 
+// The message ends with the system's reason, whichever it gives.
+TEST_F(Runner, ATemporaryDirectoryThatCannotBeMadeSaysWhy) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/proc", "qelsuite: cannot make a temporary directory /proc/qelsuite.XXXXXX: "},
+        {"/nonexistent",
+         "qelsuite: cannot make a temporary directory: the system's temporary directory (TMPDIR) cannot be "
+         "used: "},
+    };
+    for (const auto &[directory, start] : cases) {
+        auto result = run_runner_in_shell(
+            "exec \"$0\" \"$@\"", {"--expected", expected_.string(), "minusone"}, {{"TMPDIR", directory}});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << directory;
+        EXPECT_TRUE(result.err.starts_with(start)) << result.err;
+        EXPECT_TRUE(result.err.ends_with("\n") && result.err.size() > start.size() + 1)
+            << "a reason: " << result.err;
+    }
+}
+
 // Runners that keep the same program in one directory at once each leave it whole.
 TEST_F(Runner, RunnersSharingAKeepOutputDirectoryLeaveItWhole) {
     break_minusone();

@@ -19,12 +19,19 @@ namespace qel {
 class TemporaryDirectory {
   public:
     explicit TemporaryDirectory(const char *prefix = "qelsuite") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory " + pattern + ": " +
-                                     std::strerror(errno));
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) {
+            throw std::runtime_error(
+                "cannot make a temporary directory: the system's temporary directory "
+                "(TMPDIR) cannot be used: " +
+                error.message());
         }
+        const std::string name = (base / (std::string(prefix) + ".XXXXXX")).string();
+        std::string pattern = name;
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary directory " + name + ": " +
+                                     std::strerror(errno));
         path_ = pattern;
         register_directory(path_);
     }
