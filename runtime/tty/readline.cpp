@@ -28,8 +28,8 @@ std::size_t text_length(const char *line, std::size_t length) {
 // sets neither of the stream's flags.
 [[noreturn]] void fail_read(char *line, std::size_t capacity, int error) {
     std::free(line);
-    bool read_error = std::ferror(stdin);
-    bool end_of_input = std::feof(stdin) && !read_error;
+    bool read_error = ferror_unlocked(stdin);
+    bool end_of_input = feof_unlocked(stdin) && !read_error;
     if (!read_error && !end_of_input && error == ENOMEM) {
         qel_runtime_error("readline: out of memory reading a line of more than %zu bytes", capacity);
     }
