@@ -40,6 +40,18 @@ std::size_t text_length(const char *line, std::size_t length) {
     qel_runtime_error("readline: end of input");
 }
 
+// That the C allocator can give the line's string now, beside the line read, so that
+// running out of memory for it is reported as readline's: asked of the runtime, it would
+// name the runtime's own allocation instead.
+void check_memory_for_string(char *line, std::size_t size) {
+    void *room = std::malloc(size);
+    if (room == nullptr) {
+        std::free(line);
+        qel_runtime_error("readline: out of memory for a string of %zu bytes", size);
+    }
+    std::free(room);
+}
+
 }  // namespace
 
 extern "C" QEL_EXPORT qel_string readline(void) {
@@ -48,6 +60,7 @@ extern "C" QEL_EXPORT qel_string readline(void) {
     ssize_t read = getline(&line, &capacity, stdin);  // errno is read only when this fails
     if (read < 0) fail_read(line, capacity, errno);
     std::size_t length = text_length(line, static_cast<std::size_t>(read));
+    check_memory_for_string(line, length + 1);
     auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
     // Copies and looks for a NUL, which would cut the string short, in one pass.
     if (const void *after_nul = memccpy(text, line, '\0', length)) {
