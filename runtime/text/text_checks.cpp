@@ -53,6 +53,7 @@ qel_char qeltext_char_of_code(const char *operation, int32_t code) {
 }
 
 void qeltext_check_memory(const char *operation, const char *what, std::size_t size) {
+    if (size < qeltext_smallest_checked_block) return;
     void *room = std::malloc(size);
     if (room == nullptr) qel_runtime_error("%s: out of memory for %s of %zu bytes", operation, what, size);
     std::free(room);

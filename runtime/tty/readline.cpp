@@ -42,8 +42,11 @@ std::size_t text_length(const char *line, std::size_t length) {
 
 // That the C allocator can give the line's string now, beside the line read, so that
 // running out of memory for it is reported as readline's: asked of the runtime, it would
-// name the runtime's own allocation instead.
+// name the runtime's own allocation instead.  A string shorter than 64 KiB is not
+// checked: it fails only when the process has no memory left at all, and checking it
+// would cost every program that reads a line a symbol binding (malloc) at start-up.
 void check_memory_for_string(char *line, std::size_t size) {
+    if (size < 64 * 1024) return;
     void *room = std::malloc(size);
     if (room == nullptr) {
         std::free(line);
