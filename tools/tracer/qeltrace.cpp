@@ -30,9 +30,10 @@ constexpr int killed_status_base = 128;
 void usage(std::FILE *stream) {
     std::fputs(
         "usage: qeltrace [-o FILE] [--runtime DIR] PROGRAM [ARGUMENT...]\n"
-        "Runs PROGRAM (a path, or the name of one of the suite's programs, which then reads\n"
-        "its expected input) with every call it makes into the runtime logged, to standard\n"
-        "error or to FILE.  Lines of the processes it starts begin with \"[pid N] \".\n"
+        "Runs PROGRAM (a path, or the name of one of the suite's programs or of its cases,\n"
+        "PROGRAM.CASE, which then reads its expected input) with every call it makes into\n"
+        "the runtime logged, to standard error or to FILE.  Lines of the processes it starts\n"
+        "begin with \"[pid N] \".\n"
         "  -o FILE        write the trace to FILE\n"
         "  --runtime DIR  load the runtime libraries that DIR holds instead of the suite's\n"
         "                 own, checked first as qelsuite checks them\n"
@@ -83,13 +84,20 @@ struct Program {
     std::string input;
 };
 
-// A name without a slash is one of the suite's programs when the suite has it; it
-// reads the input that its expected outcome names, if any.
+// A name without a slash is one of the suite's programs when the suite has it, or one
+// of its cases, PROGRAM.CASE; it reads the input of its expectations, if they name one.
 Program find_program(const std::string &name) {
     if (name.find('/') != std::string::npos) return {name, ""};
-    fs::path suite_program = qel::default_program_dir() / name;
+    std::size_t dot = name.find('.');
+    fs::path suite_program = qel::default_program_dir() / name.substr(0, dot);
     if (!fs::exists(suite_program)) return {name, ""};
-    fs::path input = qel::default_expected_dir() / name / "stdin";
+    fs::path expectations = qel::default_expected_dir() / name.substr(0, dot);
+    if (dot != std::string::npos) {
+        expectations /= fs::path("cases") / name.substr(dot + 1);
+        if (!fs::is_directory(expectations))
+            fail_usage(name.substr(0, dot) + " has no case " + name.substr(dot + 1));
+    }
+    fs::path input = expectations / "stdin";
     return {suite_program.string(), fs::exists(input) ? input.string() : ""};
 }
 
@@ -125,10 +133,9 @@ void prepend(const char *variable, const std::string &value) {
 }
 
 void say_how_it_was_stopped(const qel::TracedRun &run, const std::string &program) {
-    std::fprintf(
-        stderr, "qeltrace: received signal %d (%s): ended %s%s\n", run.stopped_by, strsignal(run.stopped_by),
-        program.c_str(),
-        run.killed ? (", killed after " + std::to_string(qel::stop_grace_seconds) + " s").c_str() : "");
+    std::string how = run.killed ? ", killed after " + std::to_string(qel::stop_grace_seconds) + " s" : "";
+    std::fprintf(stderr, "qeltrace: received signal %d (%s): ended %s%s\n", run.stopped_by,
+                 strsignal(run.stopped_by), program.c_str(), how.c_str());
 }
 
 // What qeltrace says and returns once the program has run.  The library has already
