@@ -176,6 +176,7 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
         {{"/bin/true"}, "qeltrace: /bin/true made no call into the runtime libraries", "exit status 0"},
         {{not_executable.string()}, "Permission denied", "exit status 126"},
         {{(scratch.path() / "absent").string()}, "No such file or directory", "exit status 127"},
+        {{"greeter.no-such-case"}, "qeltrace: greeter has no case no-such-case\n", "exit status 2"},
         {{"-o", (scratch.path() / "trace").string(), "minusone"}, "", "exit status 0"},
     };
     for (const Case &each : cases) {
@@ -257,10 +258,13 @@ TEST(Qeltrace, OutlivesATraceReaderThatLeaves) {
     EXPECT_EQ(run.how_it_ended(), "exit status 125");
 }
 
-// qeltrace started with its output in files of scratch; returns its pid.
-pid_t start_qeltrace(const std::vector<std::string> &arguments, const fs::path &scratch) {
+// qeltrace started with these variables set and its output in files of scratch;
+// returns its pid.
+pid_t start_qeltrace(const std::vector<std::string> &arguments,
+                     const std::map<std::string, std::string> &extra, const fs::path &scratch) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    for (const auto &[variable, value] : extra) setenv(variable.c_str(), value.c_str(), 1);
     freopen((scratch / "stdout").c_str(), "w", stdout);
     freopen((scratch / "stderr").c_str(), "w", stderr);
     std::vector<char *> argv{const_cast<char *>(QEL_TRACE_COMMAND)};
@@ -307,12 +311,9 @@ TEST(Qeltrace, EndsTheProgramWhenItIsAskedToStop) {
         SCOPED_TRACE(std::string(each.how) + " " + strsignal(each.signal));
         qel::TemporaryDirectory scratch("qeltrace");
         fs::path pid_file = scratch.path() / "pid", trace = scratch.path() / "trace";
-        setenv("QEL_FIXTURE_ENDING", each.how, 1);
-        setenv("QEL_FIXTURE_PID_FILE", pid_file.c_str(), 1);
         pid_t qeltrace = start_qeltrace(
-            {"--runtime", QEL_ENDING_RUNTIME_DIR, "-o", trace.string(), QEL_ENDING_CALL}, scratch.path());
-        unsetenv("QEL_FIXTURE_ENDING");
-        unsetenv("QEL_FIXTURE_PID_FILE");
+            {"--runtime", QEL_ENDING_RUNTIME_DIR, "-o", trace.string(), QEL_ENDING_CALL},
+            {{"QEL_FIXTURE_ENDING", each.how}, {"QEL_FIXTURE_PID_FILE", pid_file.string()}}, scratch.path());
         bool started = eventually([&] { return text_of(pid_file).find('\n') != std::string::npos; });
         if (!started) kill(qeltrace, SIGKILL), waitpid(qeltrace, nullptr, 0);
         ASSERT_TRUE(started);
