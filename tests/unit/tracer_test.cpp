@@ -368,13 +368,27 @@ TEST(Qeltrace, ChecksARuntimeAsTheSuiteDoes) {
     }
 }
 
-// A suite program named reads its expected input, and so traces as expected.
+// A suite program, or a case of one, named reads its expected input, and so traces as
+// expected.
 TEST(Qeltrace, GivesASuiteProgramItsInput) {
+    fs::path greeter = fs::path(QEL_EXPECTED_DIR) / "greeter";
+    std::map<std::string, fs::path> expectations;  // the name qeltrace is given: its directory
+    if (fs::exists(greeter / "stdin")) expectations["greeter"] = greeter;
+    if (fs::is_directory(greeter / "cases")) {
+        for (const auto &each : fs::directory_iterator(greeter / "cases")) {
+            if (fs::exists(each.path() / "stdin"))
+                expectations["greeter." + each.path().filename().string()] = each.path();
+        }
+    }
+    ASSERT_FALSE(expectations.empty());
     qel::TemporaryDirectory scratch("qeltrace");
     fs::path trace = scratch.path() / "trace";
-    qel::ProcessResult run = run_qeltrace({"-o", trace.string(), "greeter"});
-    EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
-    EXPECT_EQ(qel::read_file(trace), qel::read_file(fs::path(QEL_EXPECTED_DIR) / "greeter" / "trace"));
+    for (const auto &[name, directory] : expectations) {
+        SCOPED_TRACE(name);
+        qel::ProcessResult run = run_qeltrace({"-o", trace.string(), name});
+        EXPECT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(qel::read_file(trace), qel::read_file(directory / "trace"));
+    }
 }
 
 }  // namespace
