@@ -61,3 +61,29 @@ xmllint --noout --schema "$source/tests/install/junit.xsd" "$work/junit.xml" 2>/
 grep -q '<testcase classname="qelsuite" name="storeload" time="[0-9.]*">' "$work/junit.xml" ||
     fail "the JUnit report has no failing test case for storeload"
 echo "ok: the JUnit report is valid, with 17 test cases and 3 failures"
+
+# A runtime author's project: its own runtime, the installed suite's package, its own ctest.
+cmake -S "$source/tests/install/suite_consumer" -B "$work/suite-consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DRUNTIME_SOURCES="$source/tests/fixtures/independent" >/dev/null
+cmake --build "$work/suite-consumer" >/dev/null
+cases=$("$suite" --list | awk '{ print $1 }')
+registered() { # registered CTEST_OPTION...: the names of the tests chosen, without their prefix
+    ctest --test-dir "$work/suite-consumer" -N "$@" | sed -n 's/^ *Test *#[0-9]*: [a-z]*\.//p'
+}
+[ "$(registered -R '^required\.')" = "$cases" ] || fail "the consumer's tests are not one per case of qelsuite --list"
+with_text=$("$suite" --list | awk '/libtext/ { print $1 }')
+[ "$(registered -R '^required\.' -L '^libtext$')" = "$with_text" ] || fail "the label libtext is not on the cases that link it"
+failing=$(comm -23 <(echo "$cases" | sort) <("$suite" --list --returning | awk '{ print $1 }' | sort))
+[ "$(registered -R '^required\.' -L '^failing$' | sort)" = "$failing" ] || fail "the label failing is not on the failing cases"
+echo "ok: the consumer registered one test per case, labelled by library and by ending"
+
+ctest --test-dir "$work/suite-consumer" -LE unlisted -j 4 >"$work/consumer-ctest.txt" ||
+    { cat "$work/consumer-ctest.txt"; fail "the consumer's ctest against its own runtime failed"; }
+echo "ok: the consumer's ctest passes against its own runtime, strictly and with its known differences"
+
+status=0
+ctest --test-dir "$work/suite-consumer" -L unlisted -j 4 >"$work/unlisted.txt" || status=$?
+[ "$status" -ne 0 ] || fail "the reference level without the list of known differences passed"
+[ "$(sed -n 's/^.*[0-9] - unlisted\.\([^ ]*\) (Failed).*$/\1/p' "$work/unlisted.txt" | sort | tr '\n' ' ')" = \
+    "abort arrays sumassert " ] || { cat "$work/unlisted.txt"; fail "not exactly the known differences failed"; }
+echo "ok: without the list, exactly the known differences fail the consumer's ctest"
