@@ -113,13 +113,16 @@ TEST(OtherRuntime, BrokenVariantsStillFail) {
 
 TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
-    Runtime not_elf({}), empty({});
+    Runtime not_elf({}), empty({}), unversioned({});
     qel::write_file(fs::path(not_elf.path()) / "libtty.so.1", "not a library\n");
+    fs::copy_file(independent / "libtty.so.1", fs::path(unversioned.path()) / "libtty.so");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {missing_operation.path(), "/libtext.so.1 does not define char_chr (called by strings)"},
         {wrong_soname.path(), "/libtty.so.1 has the SONAME libtty.so.2, the programs need libtty.so.1"},
         {not_elf.path(), "/libtty.so.1 is not an ELF file"},
         {empty.path(), " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1"},
+        {unversioned.path(),
+         " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1 (it holds libtty.so)"},
     };
     for (const auto &[dir, message] : cases) {
         auto result = run_suite({"--runtime", dir});

@@ -41,21 +41,23 @@ std::string shell_word(std::string_view word) {
     return text + "'";
 }
 
+// Built by appending only: GCC 12 warns falsely at -O3 of a literal added to a temporary.
 std::string shell_command(const ProcessSpec &launch, std::string_view first) {
     std::string unset, assignments;
     for (const auto &[name, value] : launch.environment) {
-        if (value)
-            assignments += name + "=" + shell_word(*value) + " ";
-        else
-            unset += " " + name;
+        if (value) {
+            assignments.append(name).append("=").append(shell_word(*value)).append(" ");
+        } else {
+            unset.append(" ").append(name);
+        }
     }
     std::string command = "(";
-    if (!first.empty()) command += std::string(first) + "; ";
-    if (!unset.empty()) command += "unset" + unset + "; ";
-    command += assignments + shell_word(launch.program);
-    for (const auto &argument : launch.arguments) command += " " + shell_word(argument);
-    command += " <" + shell_word(launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path);
-    return command + ")";
+    if (!first.empty()) command.append(first).append("; ");
+    if (!unset.empty()) command.append("unset").append(unset).append("; ");
+    command.append(assignments).append(shell_word(launch.program));
+    for (const auto &argument : launch.arguments) command.append(" ").append(shell_word(argument));
+    command.append(" <").append(shell_word(launch.stdin_path.empty() ? "/dev/null" : launch.stdin_path));
+    return command.append(")");
 }
 
 }  // namespace qel
