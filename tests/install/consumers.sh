@@ -29,7 +29,7 @@ check_c_consumers() {
 # check_suite_consumer PREFIX SOURCE WORK: a runtime author's project, with a runtime of
 # its own, runs the installed suite through its own ctest.
 check_suite_consumer() {
-    local prefix=$1 source=$2 work=$3 suite=$1/bin/qelsuite cases with_text failing status
+    local prefix=$1 source=$2 work=$3 suite=$1/bin/qelsuite cases with_text failing status known
     local project=$work/suite-consumer
     cmake -S "$source/tests/install/suite_consumer" -B "$project" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DRUNTIME_SOURCES="$source/tests/fixtures/independent" >/dev/null
@@ -54,7 +54,8 @@ check_suite_consumer() {
     status=0
     ctest --test-dir "$project" -L unlisted -j 4 >"$work/unlisted.txt" || status=$?
     [ "$status" -ne 0 ] || fail "the reference level without the list of known differences passed"
-    [ "$(sed -n 's/^.*[0-9] - unlisted\.\([^ ]*\) (Failed).*$/\1/p' "$work/unlisted.txt" | sort | tr '\n' ' ')" = \
-        "abort arrays sumassert " ] || { cat "$work/unlisted.txt"; fail "not exactly the known differences failed"; }
+    known=$(grep -v '^#' "$source/tests/install/suite_consumer/known-differences.txt" | sort)
+    [ "$(sed -n 's/^.*[0-9] - unlisted\.\([^ ]*\) (Failed).*$/\1/p' "$work/unlisted.txt" | sort)" = "$known" ] ||
+        { cat "$work/unlisted.txt"; fail "not exactly the known differences failed"; }
     echo "ok: without the list, exactly the known differences fail the consumer's ctest"
 }

@@ -63,8 +63,9 @@ TEST(ShellCommand, SetsUnsetsAndFeedsTheProgramAsTheRunDid) {
     EXPECT_EQ(pasted.out, direct.out + "here\n") << "the caller's shell keeps its environment";
 }
 
-// A copy of one program and of our libraries under directories that need quoting, its
-// expected outcome broken in one way, so that the run the difference comes from fails.
+// A copy of one program and of our libraries under directories that need quoting, the
+// expected outcome of one of its cases broken in one way, so that the run the difference
+// comes from fails.
 class Reproduce : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -79,7 +80,7 @@ class Reproduce : public ::testing::Test {
     std::pair<std::string, std::string> commands(const char *kept_run) {
         auto result =
             run_runner({"--programs", programs_.string(), "--runtime", runtime_.string(), "--expected",
-                        expected_.string(), "--keep-output", kept_.string(), "greeter"});
+                        expected_.string(), "--keep-output", kept_.string(), "greeter.one-line"});
         EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
         const std::string marker = "\n  reproduce: ";
         auto at = result.out.find(marker);
@@ -87,7 +88,7 @@ class Reproduce : public ::testing::Test {
         if (at == std::string::npos) return {};
         at += marker.size();
         std::string line = result.out.substr(at, result.out.find('\n', at) - at);
-        return {line, qel::read_file(kept_ / "greeter" / (std::string(kept_run) + ".command"))};
+        return {line, qel::read_file(kept_ / "greeter.one-line" / (std::string(kept_run) + ".command"))};
     }
 
     qel::ProcessResult run_runner(std::vector<std::string> arguments) {
@@ -122,13 +123,15 @@ TEST_F(Reproduce, TheCommandOfTheFailedRunRunsItAgainAsItStands) {
         fs::create_directories(expected_ / "greeter");
         fs::copy(fs::path(QEL_EXPECTED_DIR) / "greeter", expected_ / "greeter",
                  fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        qel::write_file(expected_ / "greeter" / each.broken, "not this\n");
+        qel::write_file(expected_ / "greeter/cases/one-line" / each.broken, "not this\n");
         auto [line, kept] = commands(each.kept_run);
         EXPECT_EQ(kept, line + "\n");
         auto pasted = run_in_shell("sh", line, cwd_.path());
         EXPECT_EQ(pasted.how_it_ended(), "exit status 0") << line << "\n" << pasted.err;
-        EXPECT_EQ(pasted.out, qel::read_file(kept_ / "greeter" / (std::string(each.kept_run) + ".stdout")));
-        EXPECT_EQ(qel::read_file(cwd_.path() / each.made), qel::read_file(kept_ / "greeter" / each.kept));
+        EXPECT_EQ(pasted.out,
+                  qel::read_file(kept_ / "greeter.one-line" / (std::string(each.kept_run) + ".stdout")));
+        EXPECT_EQ(qel::read_file(cwd_.path() / each.made),
+                  qel::read_file(kept_ / "greeter.one-line" / each.kept));
         fs::remove(cwd_.path() / each.made);
     }
 }
