@@ -45,6 +45,8 @@ check_suite_consumer() {
     failing=$(comm -23 <(echo "$cases" | sort) <("$suite" --list --returning | awk '{ print $1 }' | sort))
     [ "$(registered -R '^required\.' -L '^failing$' | sort)" = "$failing" ] ||
         fail "the label failing is not on the failing cases"
+    ctest --test-dir "$project" -N -V -R '^required\.minusone$' | grep 'qelsuite "--runtime" ".*" "--strict" "minusone"$' >/dev/null ||
+        fail "the strict tests do not run qelsuite --runtime DIR --strict CASE"
     echo "ok: the consumer registered one test per case, labelled by library and by ending"
 
     ctest --test-dir "$project" -LE unlisted -j 4 >"$work/consumer-ctest.txt" ||
