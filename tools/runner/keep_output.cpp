@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "file_bytes.h"
+#include "reproduce.h"
 #include "unique_name.h"
 
 namespace qel {
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name, const Run &run) {
+void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name, const Run &run,
+              RunName which) {
     if (!run.made) return;
     auto keep = [&](const char *suffix, const std::string &bytes) {
         fs::path file = dir / (std::string(name) + "." + suffix);
@@ -30,6 +32,7 @@ void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name
     keep("stderr", run.process.err);
     if (run.record) keep("result", *run.record);
     if (run.trace) keep("trace", *run.trace);
+    keep("command", reproduce_run(run, which) + "\n");
 }
 
 // Renames `fresh` to `own`; an `own` already there is exchanged with it in one step and
@@ -73,9 +76,9 @@ std::vector<fs::path> keep_output(const fs::path &dir, const std::string &progra
                                  std::strerror(errno));
     std::vector<fs::path> written;
     try {
-        keep_run(written, fresh, "with-file", runs.with_file);
-        keep_run(written, fresh, "without-file", runs.without_file);
-        keep_run(written, fresh, "traced", runs.traced);
+        keep_run(written, fresh, "with-file", runs.with_file, RunName::with_file);
+        keep_run(written, fresh, "without-file", runs.without_file, RunName::without_file);
+        keep_run(written, fresh, "traced", runs.traced, RunName::traced);
         put_in_place(fresh, own);
     } catch (...) {
         std::error_code ignored;
