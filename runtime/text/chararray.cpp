@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr qel_argument_name to_chararray_string{"string_to_chararray", "the string"};
+
 char *element(qel_array chars, int32_t index) { return static_cast<char *>(qel_array_sub(chars, index, 1)); }
 
 }  // namespace
@@ -14,7 +16,7 @@ char *element(qel_array chars, int32_t index) { return static_cast<char *>(qel_a
 // The chars, and a NUL after them (the storage is zero-filled), so that the array turns
 // back into the same string.
 extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
-    int32_t length = qeltext_int_length("string_to_chararray", string);
+    int32_t length = qeltext_int_length(to_chararray_string, string);
     if (length == INT32_MAX) {
         qel_runtime_error("string_to_chararray: a string of %d bytes leaves no room for its NUL", length);
     }

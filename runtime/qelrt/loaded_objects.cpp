@@ -1,0 +1,130 @@
+// Loaded objects are read through their program headers: our note in a PT_NOTE
+// segment, the object's code in its PT_LOAD segments.  Only failures and strings that
+// our storage and the loaded objects' read-only data do not hold come here.
+#include "loaded_objects.h"
+
+#include <link.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+std::uintptr_t align_up(std::uintptr_t value, std::uintptr_t alignment) {
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+
+bool same_text(const char *a, const char *b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The descriptor of our note in one PT_NOTE segment, or null.
+const std::int32_t *our_note_in(std::uintptr_t at, std::uintptr_t end, std::uintptr_t alignment) {
+    while (end - at >= sizeof(ElfW(Nhdr))) {
+        const auto *note = reinterpret_cast<const ElfW(Nhdr) *>(at);
+        std::uintptr_t name = at + sizeof(ElfW(Nhdr));
+        std::uintptr_t descriptor = align_up(name + note->n_namesz, alignment);
+        std::uintptr_t next = align_up(descriptor + note->n_descsz, alignment);
+        if (next > end || next <= at) return nullptr;
+        if (note->n_type == qel_note_type && note->n_namesz == sizeof qel_note_name &&
+            note->n_descsz == sizeof(std::int32_t) &&
+            same_text(reinterpret_cast<const char *>(name), qel_note_name))
+            return reinterpret_cast<const std::int32_t *>(descriptor);
+        at = next;
+    }
+    return nullptr;
+}
+
+const std::int32_t *our_note(const dl_phdr_info &object) {
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const auto &header = object.dlpi_phdr[i];
+        if (header.p_type != PT_NOTE) continue;
+        std::uintptr_t begin = object.dlpi_addr + header.p_vaddr;
+        std::uintptr_t alignment = header.p_align >= 8 ? 8 : 4;
+        if (const std::int32_t *descriptor = our_note_in(begin, begin + header.p_memsz, alignment))
+            return descriptor;
+    }
+    return nullptr;
+}
+
+const char *file_name(const char *path) {
+    const char *name = path;
+    for (const char *at = path; *at != '\0'; ++at)
+        if (*at == '/') name = at + 1;
+    return name;
+}
+
+// The console and text libraries make the strings a program hands to the runtime.
+bool is_string_maker(const dl_phdr_info &object) {
+    if (object.dlpi_name == nullptr) return false;
+    const char *name = file_name(object.dlpi_name);
+    return same_text(name, "libtty.so.1") || same_text(name, "libtext.so.1");
+}
+
+struct ForeignQuery {
+    bool first = true;
+    bool found = false;
+};
+
+struct KnownObjects {
+    bool known;
+    unsigned long long adds, subs;  // the loader's counts of objects loaded and unloaded
+    bool foreign_strings;
+} known{};
+
+int look_for_foreign_maker(dl_phdr_info *object, std::size_t size, void *data) {
+    auto &query = *static_cast<ForeignQuery *>(data);
+    if (query.first) {
+        query.first = false;
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof object->dlpi_subs && known.known &&
+            object->dlpi_adds == known.adds && object->dlpi_subs == known.subs) {
+            query.found = known.foreign_strings;
+            return 1;  // nothing came or went since the last walk
+        }
+        known = {true, object->dlpi_adds, object->dlpi_subs, false};
+    }
+    if (is_string_maker(*object) && our_note(*object) == nullptr) {
+        known.foreign_strings = query.found = true;
+        return 1;
+    }
+    return 0;
+}
+
+struct CallerQuery {
+    std::uintptr_t address;
+    const qel_argument_name *argument;
+};
+
+bool holds_code_at(const dl_phdr_info &object, std::uintptr_t address) {
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const auto &header = object.dlpi_phdr[i];
+        std::uintptr_t begin = object.dlpi_addr + header.p_vaddr;
+        if (header.p_type == PT_LOAD && address - begin < header.p_memsz) return true;
+    }
+    return false;
+}
+
+int look_for_caller(dl_phdr_info *object, std::size_t, void *data) {
+    auto &query = *static_cast<CallerQuery *>(data);
+    if (!holds_code_at(*object, query.address)) return 0;
+    if (const std::int32_t *descriptor = our_note(*object)) {
+        query.argument = *reinterpret_cast<const qel_argument_name *const *>(
+            reinterpret_cast<const char *>(descriptor) + *descriptor);
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool qelrt_foreign_strings_possible() {
+    ForeignQuery query;
+    dl_iterate_phdr(look_for_foreign_maker, &query);
+    return query.found;
+}
+
+const qel_argument_name *qelrt_argument_checked_at(const void *address) {
+    CallerQuery query{reinterpret_cast<std::uintptr_t>(address), nullptr};
+    dl_iterate_phdr(look_for_caller, &query);
+    return query.argument;
+}
