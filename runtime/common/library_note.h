@@ -22,5 +22,6 @@ struct qel_argument_name {
     char argument[24];
 };
 
-// The string argument this library is about to hand to qel_string_tocstr.
+// The string argument this library hands to qel_string_tocstr while the call lasts;
+// null at any other time.
 extern "C" [[gnu::visibility("hidden")]] const qel_argument_name *qel_library_argument;

@@ -61,43 +61,42 @@ void *qelrt_check_address_slowly(const char *operation, void *address) {
 
 namespace {
 
-// The operation and argument that one of our libraries checks for the program, when the
-// call came from one; otherwise name as it is.
-ArgumentName named_by_caller(ArgumentName name, const void *caller) {
-    const qel_argument_name *checked = qelrt_argument_checked_at(caller);
+// The operation and argument that one of our libraries has checked for the program,
+// when one has; otherwise name as it is.
+ArgumentName as_the_program_called(ArgumentName name) {
+    const qel_argument_name *checked = qelrt_argument_being_checked();
     return checked != nullptr ? ArgumentName{checked->operation, checked->argument} : name;
 }
 
-[[noreturn]] void fail_string(ArgumentName name, const void *caller, const char *string,
-                              const char *problem) {
-    name = named_by_caller(name, caller);
+[[noreturn]] void fail_string(ArgumentName name, const char *string, const char *problem) {
+    name = as_the_program_called(name);
     qel_runtime_error("%s: %s %p %s", name.operation, name.argument, static_cast<const void *>(string),
                       problem);
 }
 
 // A literal is accepted, or rejected when its segment does not end it; none says neither.
-bool accepted_literal(ArgumentName name, const void *caller, const char *string, LiteralKind kind) {
+bool accepted_literal(ArgumentName name, const char *string, LiteralKind kind) {
     if (kind == LiteralKind::unterminated)
-        fail_string(name, caller, string, "has no NUL before the end of its read-only segment");
+        fail_string(name, string, "has no NUL before the end of its read-only segment");
     return kind == LiteralKind::terminated;
 }
 
 }  // namespace
 
-const char *qelrt_check_string_slowly(ArgumentName name, const char *string, const void *caller) {
-    if (!qelrt_running()) qelrt_fail_not_running(named_by_caller(name, caller).operation);
+const char *qelrt_check_string_slowly(ArgumentName name, const char *string) {
+    if (!qelrt_running()) qelrt_fail_not_running(as_the_program_called(name).operation);
     if (string == nullptr) {
-        name = named_by_caller(name, caller);
+        name = as_the_program_called(name);
         qel_runtime_error("%s: %s is null", name.operation, name.argument);
     }
-    if (accepted_literal(name, caller, string, qelrt_program_literal_kind(string))) return string;
+    if (accepted_literal(name, string, qelrt_program_literal_kind(string))) return string;
     Block block{};
     if (qelrt_find_block(string, &block)) return string;  // the zero byte after every block ends it
-    if (accepted_literal(name, caller, string, qelrt_literal_kind(string))) return string;
+    if (accepted_literal(name, string, qelrt_literal_kind(string))) return string;
     if (!qelrt_foreign_strings_possible()) {
-        fail_string(name, caller, string, "is neither a string literal nor in the runtime's live storage");
+        fail_string(name, string, "is neither a string literal nor in the runtime's live storage");
     }
-    if (!qelrt_is_readable_string(string)) fail_string(name, caller, string, "cannot be read up to a NUL");
+    if (!qelrt_is_readable_string(string)) fail_string(name, string, "cannot be read up to a NUL");
     return string;
 }
 

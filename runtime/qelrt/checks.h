@@ -81,21 +81,20 @@ inline void *qelrt_check_address(const char *operation, void *address) {
     return qelrt_check_address_slowly(operation, address);
 }
 
-// caller is where the operation was called from: when one of our libraries called, the
-// operation and argument it checks for the program are named instead of name.
-[[gnu::noinline]] const char *qelrt_check_string_slowly(ArgumentName name, const char *string,
-                                                        const void *caller);
+// When one of our libraries has the string checked, the operation and argument that it
+// checks for the program are named in a failure instead of name.
+[[gnu::noinline]] const char *qelrt_check_string_slowly(ArgumentName name, const char *string);
 
 // string is a literal, with a NUL inside its read-only segment, or lies in live storage,
 // or, while a console or text library of another implementation is loaded, can be read
 // up to its NUL.  A string in the last literal's segment or in the last block found
 // needs no more.
-inline const char *qelrt_check_string(ArgumentName name, const char *string, const void *caller) {
+inline const char *qelrt_check_string(ArgumentName name, const char *string) {
     if (qelrt_running() &&
         (qelrt_is_recent_literal(string) || qelrt_block_holds(qelrt_storage.last_found, string))) {
         return string;
     }
-    return qelrt_check_string_slowly(name, string, caller);
+    return qelrt_check_string_slowly(name, string);
 }
 
 // message is not null and can be read up to its NUL, wherever it lies.

@@ -10,8 +10,7 @@ extern "C" QEL_EXPORT void qel_abort(const char *message) {
 }
 
 extern "C" QEL_EXPORT void qel_error(qel_string message) {
-    const char *text = message != nullptr ? qelrt_check_string({"qel_error", "the message"}, message,
-                                                               __builtin_return_address(0))
-                                          : "(no message)";
+    const char *text =
+        message != nullptr ? qelrt_check_string({"qel_error", "the message"}, message) : "(no message)";
     qel_fail(QEL_EXIT_ERROR_CALL, "error: ", text);
 }

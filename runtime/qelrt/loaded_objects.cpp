@@ -91,28 +91,14 @@ int look_for_foreign_maker(dl_phdr_info *object, std::size_t size, void *data) {
     return 0;
 }
 
-struct CallerQuery {
-    std::uintptr_t address;
-    const qel_argument_name *argument;
-};
-
-bool holds_code_at(const dl_phdr_info &object, std::uintptr_t address) {
-    for (int i = 0; i < object.dlpi_phnum; ++i) {
-        const auto &header = object.dlpi_phdr[i];
-        std::uintptr_t begin = object.dlpi_addr + header.p_vaddr;
-        if (header.p_type == PT_LOAD && address - begin < header.p_memsz) return true;
-    }
-    return false;
-}
-
-int look_for_caller(dl_phdr_info *object, std::size_t, void *data) {
-    auto &query = *static_cast<CallerQuery *>(data);
-    if (!holds_code_at(*object, query.address)) return 0;
-    if (const std::int32_t *descriptor = our_note(*object)) {
-        query.argument = *reinterpret_cast<const qel_argument_name *const *>(
-            reinterpret_cast<const char *>(descriptor) + *descriptor);
-    }
-    return 1;
+// Called for each loaded object until one of ours has an argument being checked.
+int look_for_argument(dl_phdr_info *object, std::size_t, void *data) {
+    const std::int32_t *descriptor = our_note(*object);
+    if (descriptor == nullptr) return 0;
+    auto *record = reinterpret_cast<const qel_argument_name *const *>(
+        reinterpret_cast<const char *>(descriptor) + *descriptor);
+    *static_cast<const qel_argument_name **>(data) = *record;
+    return *record != nullptr;
 }
 
 }  // namespace
@@ -123,8 +109,8 @@ bool qelrt_foreign_strings_possible() {
     return query.found;
 }
 
-const qel_argument_name *qelrt_argument_checked_at(const void *address) {
-    CallerQuery query{reinterpret_cast<std::uintptr_t>(address), nullptr};
-    dl_iterate_phdr(look_for_caller, &query);
-    return query.argument;
+const qel_argument_name *qelrt_argument_being_checked() {
+    const qel_argument_name *argument = nullptr;
+    dl_iterate_phdr(look_for_argument, &argument);
+    return argument;
 }

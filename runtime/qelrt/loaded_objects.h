@@ -9,6 +9,6 @@
 // loader reports that an object came or went.
 bool qelrt_foreign_strings_possible();
 
-// The string argument that our library whose code holds address is checking, or null
-// when no library of ours holds it or it checks none.
-const qel_argument_name *qelrt_argument_checked_at(const void *address);
+// The string argument that one of our libraries is having checked, or null when none
+// is: then the program itself, or a library not ours, called.
+const qel_argument_name *qelrt_argument_being_checked();
