@@ -135,6 +135,7 @@ TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWhileItIsLoaded) {
         print(heap);
         print(string_join(heap, join("and ", "joined")));
         println("");
+        std::free(const_cast<char *>(heap));
     });
     EXPECT_EQ(outcome.out, "arena string heap heap and joined\n");
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
