@@ -14,9 +14,12 @@ std::uintptr_t align_up(std::uintptr_t value, std::uintptr_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
-bool same_text(const char *a, const char *b) {
-    while (*a != '\0' && *a == *b) ++a, ++b;
-    return *a == *b;
+// Whether text starts with the size bytes of expected; it is read no further than the
+// first byte that differs.
+bool starts_with(const char *text, const char *expected, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (text[i] != expected[i]) return false;
+    return true;
 }
 
 // The descriptor of our note in one PT_NOTE segment, or null.
@@ -29,7 +32,7 @@ const std::int32_t *our_note_in(std::uintptr_t at, std::uintptr_t end, std::uint
         if (next > end || next <= at) return nullptr;
         if (note->n_type == qel_note_type && note->n_namesz == sizeof qel_note_name &&
             note->n_descsz == sizeof(std::int32_t) &&
-            same_text(reinterpret_cast<const char *>(name), qel_note_name))
+            starts_with(reinterpret_cast<const char *>(name), qel_note_name, sizeof qel_note_name))
             return reinterpret_cast<const std::int32_t *>(descriptor);
         at = next;
     }
@@ -59,7 +62,8 @@ const char *file_name(const char *path) {
 bool is_string_maker(const dl_phdr_info &object) {
     if (object.dlpi_name == nullptr) return false;
     const char *name = file_name(object.dlpi_name);
-    return same_text(name, "libtty.so.1") || same_text(name, "libtext.so.1");
+    return starts_with(name, "libtty.so.1", sizeof "libtty.so.1") ||
+           starts_with(name, "libtext.so.1", sizeof "libtext.so.1");
 }
 
 struct ForeignQuery {

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -327,6 +328,42 @@ TEST(Failures, OfStringsFollowTheLibrariesLoaded) {
          "storage"},
     };
     for (const auto &c : cases) expect_failure(c);
+}
+
+// Whether bytes..bytes+size are the very end of a read-only segment of a loaded object.
+bool ends_a_segment(const char *bytes, std::size_t size) {
+    auto end = reinterpret_cast<std::uintptr_t>(bytes) + size;
+    return dl_iterate_phdr(
+               [](dl_phdr_info *object, std::size_t, void *data) {
+                   auto end = *static_cast<std::uintptr_t *>(data);
+                   for (int i = 0; i < object->dlpi_phnum; ++i) {
+                       const auto &header = object->dlpi_phdr[i];
+                       if (header.p_type == PT_LOAD &&
+                           object->dlpi_addr + header.p_vaddr + header.p_memsz == end)
+                           return 1;
+                   }
+                   return 0;
+               },
+               &end) != 0;
+}
+
+// A segment that does not end in a zero byte: a string before its last NUL is a literal,
+// one after it is not terminated inside the segment.
+TEST(Failures, OfALiteralAfterTheLastNulOfItsSegment) {
+    qel::ProcessResult premise = run_in_child([] {
+        void *library = load(QEL_LOADED_TAIL);
+        std::_Exit(ends_a_segment(static_cast<const char *>(dlsym(library, "unterminated_tail")), 5) ? 0 : 1);
+    });
+    if (premise.exit_status != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
+    expect_failure(
+        {"bytes after the last NUL of a segment",
+         [] {
+             void *library = load(QEL_LOADED_TAIL);
+             auto literal = reinterpret_cast<const char *(*)()>(dlsym(library, "tail_literal"))();
+             qel_string_tocstr(literal);
+             print(static_cast<const char *>(dlsym(library, "unterminated_tail")));
+         },
+         "runtime error: print: the text ADDRESS has no NUL before the end of its read-only segment"});
 }
 
 TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
