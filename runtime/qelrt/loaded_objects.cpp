@@ -10,7 +10,8 @@
 
 namespace {
 
-std::uintptr_t align_up(std::uintptr_t value, std::uintptr_t alignment) {
+// In 64 bits, so that no size read from a note wraps, on any machine.
+std::uint64_t align_up(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
@@ -26,15 +27,14 @@ bool starts_with(const char *text, const char *expected, std::size_t size) {
 const std::int32_t *our_note_in(std::uintptr_t at, std::uintptr_t end, std::uintptr_t alignment) {
     while (end - at >= sizeof(ElfW(Nhdr))) {
         const auto *note = reinterpret_cast<const ElfW(Nhdr) *>(at);
-        std::uintptr_t name = at + sizeof(ElfW(Nhdr));
-        std::uintptr_t descriptor = align_up(name + note->n_namesz, alignment);
-        std::uintptr_t next = align_up(descriptor + note->n_descsz, alignment);
-        if (next > end || next <= at) return nullptr;
+        std::uint64_t name_room = align_up(note->n_namesz, alignment);
+        std::uint64_t size = sizeof(ElfW(Nhdr)) + name_room + align_up(note->n_descsz, alignment);
+        if (size > end - at) return nullptr;  // a note that runs past its segment ends the walk
+        const char *name = reinterpret_cast<const char *>(at + sizeof(ElfW(Nhdr)));
         if (note->n_type == qel_note_type && note->n_namesz == sizeof qel_note_name &&
-            note->n_descsz == sizeof(std::int32_t) &&
-            starts_with(reinterpret_cast<const char *>(name), qel_note_name, sizeof qel_note_name))
-            return reinterpret_cast<const std::int32_t *>(descriptor);
-        at = next;
+            note->n_descsz == sizeof(std::int32_t) && starts_with(name, qel_note_name, sizeof qel_note_name))
+            return reinterpret_cast<const std::int32_t *>(name + name_room);
+        at += size;
     }
     return nullptr;
 }
