@@ -27,13 +27,29 @@ bool is_read_only_load(const ElfW(Phdr) & header) {
            header.p_memsz != 0;
 }
 
+bool is_nul(std::uintptr_t address) { return *reinterpret_cast<const char *>(address) == '\0'; }
+
+// Just past the last zero byte from begin to end, or begin when there is none.  Eight
+// bytes at a time where they are aligned: a segment may end in many bytes that are not.
+std::uintptr_t after_last_nul(std::uintptr_t begin, std::uintptr_t end) {
+    std::uintptr_t at = end;
+    for (; at > begin && at % 8 != 0; --at)
+        if (is_nul(at - 1)) return at;
+    for (; at - begin >= 8; at -= 8) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, reinterpret_cast<const void *>(at - 8), sizeof word);
+        if (((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0) break;  // a zero among them
+    }
+    for (; at > begin; --at)
+        if (is_nul(at - 1)) return at;
+    return begin;
+}
+
 Segment segment_of(const dl_phdr_info &object, const ElfW(Phdr) & header) {
     std::uintptr_t begin = object.dlpi_addr + header.p_vaddr;
     std::uintptr_t end = begin + header.p_memsz;
-    std::uintptr_t after_nul = end;  // bytes past the file's are zero
-    if (header.p_filesz >= header.p_memsz) {
-        while (after_nul > begin && *reinterpret_cast<const char *>(after_nul - 1) != '\0') --after_nul;
-    }
+    // Bytes past the file's are zero.
+    std::uintptr_t after_nul = header.p_filesz < header.p_memsz ? end : after_last_nul(begin, end);
     return {begin, end, {begin, after_nul - begin}};
 }
 
@@ -69,14 +85,19 @@ int look_in_object(dl_phdr_info *object, std::size_t, void *data) {
     auto &query = *static_cast<Query *>(data);
     bool is_program = query.in_program;
     query.in_program = false;
-    if (is_program && !program_learnt) learn_program(*object);
+    if (is_program && !program_learnt) {
+        learn_program(*object);
+        if (const Segment *segment = known_program_segment(query.address)) {
+            qelrt_last_literal_span = segment->terminated;
+            query.kind = kind_in(*segment, query.address);
+            return 1;
+        }
+    }
     for (int i = 0; i < object->dlpi_phnum; ++i) {
         const auto &header = object->dlpi_phdr[i];
         std::uintptr_t begin = object->dlpi_addr + header.p_vaddr;
         if (!is_read_only_load(header) || query.address - begin >= header.p_memsz) continue;
-        Segment segment = segment_of(*object, header);
-        if (is_program) qelrt_last_literal_span = segment.terminated;
-        query.kind = kind_in(segment, query.address);
+        query.kind = kind_in(segment_of(*object, header), query.address);
         return 1;
     }
     return 0;
