@@ -19,8 +19,8 @@
 namespace {
 
 constexpr std::size_t granule = 16;
-constexpr std::size_t shared_region_size = 128 * 1024;  // the C library maps this size afresh
-constexpr std::size_t small_block_limit = 16 * 1024;    // larger blocks get a region of their own
+constexpr std::size_t shared_region_size = 128 * 1024;
+constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
 constexpr std::size_t bitmap_words = shared_region_size / granule / 64;
 
 // Lies just before each block's bytes.
