@@ -10,6 +10,7 @@ namespace qel {
 const char *verdict_name(Verdict verdict) {
     switch (verdict) {
         case Verdict::clean: return "clean";
+        case Verdict::wrong: return "wrong";
         case Verdict::accepted: return "accepted";
         case Verdict::crashed: return "crashed";
         case Verdict::hung: return "hung";
@@ -29,6 +30,18 @@ std::vector<std::string> fields_of(const std::string &line) {
     return fields;
 }
 
+bool contract_of(const std::string &text, Contract &contract) {
+    if (text == "outside")
+        contract = Contract::outside;
+    else if (text == "within")
+        contract = Contract::within;
+    else if (text == "open-end")
+        contract = Contract::open_end;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 // Listed with our own runtime, whatever runtime is probed: the list needs no call, and
@@ -45,8 +58,16 @@ std::vector<ProbeCase> list_cases(const std::string &call_program) {
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields = fields_of(line);
-        if (fields.size() != 6) throw std::runtime_error(call_program + " --list: malformed line: " + line);
-        cases.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+        ProbeCase probe;
+        if (fields.size() < 6 || !contract_of(fields[5], probe.contract))
+            throw std::runtime_error(call_program + " --list: malformed line: " + line);
+        probe.name = fields[0];
+        probe.operation = fields[1];
+        probe.arguments = fields[2];
+        probe.meaning = fields[3];
+        probe.before = fields[4];
+        probe.answers.assign(fields.begin() + 6, fields.end());
+        cases.push_back(std::move(probe));
     }
     return cases;
 }
