@@ -203,6 +203,20 @@ void expect_contains(const std::string &text, const std::vector<std::string> &pa
         EXPECT_NE(text.find(part), std::string::npos) << "missing " << part << " in\n" << text;
 }
 
+// A case's line in the report, by its class and name, and a part of what it says.
+struct Found {
+    const char *line_start;  // "  wrong       qel_imod.plus-by-minus "
+    const char *what_happened;
+};
+
+template <std::size_t count>
+void expect_case_lines(const std::string &report, const Found (&found)[count]) {
+    for (const Found &each : found) {
+        std::string line = line_starting(report, each.line_start);
+        EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n" << report;
+    }
+}
+
 // xmllint's verdict on a JUnit file against the schema the install test reads the
 // runner's report with.
 void expect_valid_junit(const fs::path &file) {
@@ -228,10 +242,6 @@ TEST(Qelprobe, FindsEachWayAWeakLibraryFailsWhateverItPrintsAtLoad) {
             {"--runtime", probe_fixture(directory), "--timeout", "2", "-j", "3", "--junit", junit.string()},
             weak_cases));
         EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
-        struct Found {
-            const char *line_start;  // class and case
-            const char *what_happened;
-        };
         const Found found[] = {
             {"  crashed     string_length.null ", "null string: killed by signal 11 (Segmentation fault)"},
             {"  accepted    char_chr.code-300 ", "code past a byte: returned the char 44"},
@@ -241,11 +251,7 @@ TEST(Qelprobe, FindsEachWayAWeakLibraryFailsWhateverItPrintsAtLoad) {
             {"  hung        string_from_chararray.null ", "null array: timed out after 2 s"},
             {"  clean       qel_array_sub.index-count ", "index equal to the count: exit status "},
         };
-        for (const Found &each : found) {
-            std::string line = line_starting(run.out, each.line_start);
-            EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n"
-                                                                        << run.out;
-        }
+        expect_case_lines(run.out, found);
         EXPECT_TRUE(
             has_line(run.out, "all                        1      0         2        1     1            1\n"))
             << run.out;
@@ -266,11 +272,13 @@ TEST(Qelprobe, TellsARunEndedAtLoadFromOneEndedInTheCall) {
     qel::ProcessResult run = run_probe(
         {"--runtime", probe_fixture("exiting-runtime"), "qel_idiv.plus-by-plus", "string_join.null-left"});
     EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
-    const char *ending = "exit status 0 at load, before main: weak text: not licensed on this machine";
-    EXPECT_NE(line_starting(run.out, "  wrong       qel_idiv.plus-by-plus ").find(ending), std::string::npos)
-        << run.out;
-    EXPECT_NE(line_starting(run.out, "  wrong       string_join.null-left ").find(ending), std::string::npos)
-        << run.out;
+    const Found found[] = {
+        {"  wrong       qel_idiv.plus-by-plus ",
+         "exit status 0 at load, before main: weak text: not licensed on this machine"},
+        {"  wrong       string_join.null-left ",
+         "exit status 0 at load, before main: weak text: not licensed on this machine"},
+    };
+    expect_case_lines(run.out, found);
 }
 
 // A remainder with the divisor's sign, where the dividend's is right: every case whose
@@ -279,10 +287,6 @@ TEST(Qelprobe, FindsARemainderWithTheDivisorsSignWrong) {
     qel::ProcessResult run = run_probe(
         {"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-remainder-divisor-sign", "qel_imod.*"});
     EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
-    struct Found {
-        const char *line_start;  // class and case
-        const char *what_happened;
-    };
     const Found found[] = {
         {"  clean       qel_imod.plus-by-plus ", "returned 1, the right answer"},
         {"  wrong       qel_imod.minus-by-plus ", "a negative dividend: returned 1; right: returned -1"},
@@ -295,11 +299,7 @@ TEST(Qelprobe, FindsARemainderWithTheDivisorsSignWrong) {
         {"  clean       qel_imod.by-zero ", "exit status 3: qelrt: qel_imod: -7 modulo zero"},
         {"  clean       qel_imod.min-by-minus-one ", "returned 0, the right answer"},
     };
-    for (const Found &each : found) {
-        std::string line = line_starting(run.out, each.line_start);
-        EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n"
-                                                                    << run.out;
-    }
+    expect_case_lines(run.out, found);
     EXPECT_TRUE(has_line(run.out, "5 clean, 5 wrong, 0 accepted, 0 crashed, 0 hung, 0 lost output\n"))
         << run.out;
 }

@@ -152,7 +152,8 @@ std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCas
                  std::string(width + 2 - cases[i].name.size(), ' ') + verdict_name(standing.verdict) + ", " +
                  was + "\n";
     }
-    for (const auto &[name, verdict] : baseline.classes) {
+    for (const auto &entry : baseline.classes) {
+        const std::string &name = entry.first;
         bool known = std::any_of(all_cases.begin(), all_cases.end(),
                                  [&](const ProbeCase &probe) { return probe.name == name; });
         if (!known) lines += "  unknown     " + name + ": in the baseline, not a case of this probe\n";
