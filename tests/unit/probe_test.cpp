@@ -1,7 +1,8 @@
 // qelprobe: the classes its rules give; a weak text library found out in each way it
-// fails, also when it speaks or exits at load; a faulty remainder found wrong; our
-// runtime clean on every case; the baseline; the JUnit report, whole or not at all; and
-// the runs it refuses (a runtime that cannot serve, a baseline that cannot be read).
+// fails, also when it speaks or exits at load; a faulty remainder and a readline that
+// cuts long lines found wrong; our runtime clean on every case; the baseline; the JUnit
+// report, whole or not at all; and the runs it refuses (a runtime that cannot serve, a
+// baseline that cannot be read).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -302,6 +303,25 @@ TEST(Qelprobe, FindsARemainderWithTheDivisorsSignWrong) {
     expect_case_lines(run.out, found);
     EXPECT_TRUE(has_line(run.out, "5 clean, 5 wrong, 0 accepted, 0 crashed, 0 hung, 0 lost output\n"))
         << run.out;
+}
+
+// A readline with a buffer of fixed size: the long line comes back cut, and the probe
+// says where; the line ends and bytes it does read are right.
+TEST(Qelprobe, FindsAReadlineThatCutsALongLineWrong) {
+    qel::ProcessResult run = run_probe({"--runtime", probe_fixture("short-line-runtime"), "readline.*"});
+    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+    const Found found[] = {
+        {"  wrong       readline.long-line ",
+         "returned a string of 4095 bytes, unlike the 1048576 expected from byte 4095; right: returned a "
+         "string "
+         "of 1048576 bytes, each as expected"},
+        {"  clean       readline.empty-line ", "returned the string \"\", the right answer"},
+        {"  clean       readline.next-line ", "returned the string \"second\", the right answer"},
+        {"  clean       readline.last-line ", "returned the string \"last\", the right answer"},
+        {"  clean       readline.crlf ", "returned the string \"line\\x0d\", the right answer"},
+        {"  clean       readline.end-of-input ", "exit status 5: short-line tty: no line"},
+    };
+    expect_case_lines(run.out, found);
 }
 
 TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
