@@ -47,6 +47,13 @@ std::map<std::string, int> libraries_per_program(const fs::path &manifest) {
     return counts;
 }
 
+// The program's input: its own, or that of its case on one line of input (the greeter's).
+fs::path input_of(const fs::path &expectations) {
+    if (fs::exists(expectations / "stdin") || !fs::is_directory(expectations / "cases"))
+        return expectations / "stdin";
+    return expectations / "cases" / "one-line" / "stdin";
+}
+
 }  // namespace
 
 void measure_startup(Table &table, const fs::path &floor_program, const fs::path &program_dir,
@@ -55,7 +62,7 @@ void measure_startup(Table &table, const fs::path &floor_program, const fs::path
     long long floor = instructions(floor_program, {});
     table.add({"floor: a C program printing one int", with_thousands(floor), "", {}, {}});
     for (const auto &[name, libraries] : libraries_per_program(manifest)) {
-        long long count = instructions(program_dir / name, expected_dir / name / "stdin");
+        long long count = instructions(program_dir / name, input_of(expected_dir / name));
         double limit = libraries == 1 ? goal_for_libqelrt_alone : goal_for_every_program;
         table.add({name + (libraries == 1 ? " (libqelrt alone)" : ""), with_thousands(count), "floor",
                    static_cast<double>(count) / static_cast<double>(floor), limit});

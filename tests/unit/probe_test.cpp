@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <span>
 #include <thread>
 
 #include "call_protocol.h"
@@ -210,8 +211,7 @@ struct Found {
     const char *what_happened;
 };
 
-template <std::size_t count>
-void expect_case_lines(const std::string &report, const Found (&found)[count]) {
+void expect_case_lines(const std::string &report, std::span<const Found> found) {
     for (const Found &each : found) {
         std::string line = line_starting(report, each.line_start);
         EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n" << report;
@@ -305,23 +305,38 @@ TEST(Qelprobe, FindsARemainderWithTheDivisorsSignWrong) {
         << run.out;
 }
 
-// A readline with a buffer of fixed size: the long line comes back cut, and the probe
-// says where; the line ends and bytes it does read are right.
-TEST(Qelprobe, FindsAReadlineThatCutsALongLineWrong) {
-    qel::ProcessResult run = run_probe({"--runtime", probe_fixture("short-line-runtime"), "readline.*"});
-    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
-    const Found found[] = {
-        {"  wrong       readline.long-line ",
-         "returned a string of 4095 bytes, unlike the 1048576 expected from byte 4095; right: returned a "
-         "string "
-         "of 1048576 bytes, each as expected"},
-        {"  clean       readline.empty-line ", "returned the string \"\", the right answer"},
-        {"  clean       readline.next-line ", "returned the string \"second\", the right answer"},
-        {"  clean       readline.last-line ", "returned the string \"last\", the right answer"},
-        {"  clean       readline.crlf ", "returned the string \"line\\x0d\", the right answer"},
-        {"  clean       readline.end-of-input ", "exit status 5: short-line tty: no line"},
+// The independent runtime's faulty readlines, each found wrong where it fails, and right
+// on the lines it reads well.
+TEST(Qelprobe, FindsEachFaultyReadlineWrong) {
+    struct Variant {
+        const char *directory;
+        std::vector<Found> found;
     };
-    expect_case_lines(run.out, found);
+    const Variant variants[] = {
+        {"independent-readline-fixed-buffer",
+         {{"  wrong       readline.long-line ",
+           "returned a string of 255 bytes, unlike the 1048576 expected from byte 255; right: returned a "
+           "string of "
+           "1048576 bytes, each as expected"},
+          {"  clean       readline.blanks ", "the right answer"},
+          {"  clean       readline.next-line ", "returned the string \"second\", the right answer"}}},
+        {"independent-readline-trims",
+         {{"  wrong       readline.blanks ",
+           "returned the string \"two  words\"; right: returned the string \"  two  words \""},
+          {"  clean       readline.long-line ", "the right answer"}}},
+        {"independent-readline-chops-last-byte",
+         {{"  wrong       readline.last-line ",
+           "returned the string \"las\"; right: returned the string \"last\""},
+          {"  clean       readline.empty-line ", "returned the string \"\", the right answer"},
+          {"  clean       readline.crlf ", "returned the string \"line\\x0d\", the right answer"}}},
+    };
+    for (const Variant &variant : variants) {
+        SCOPED_TRACE(variant.directory);
+        qel::ProcessResult run = run_probe(
+            {"--runtime", std::string(QEL_INDEPENDENT_VARIANTS_DIR "/") + variant.directory, "readline.*"});
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+        expect_case_lines(run.out, variant.found);
+    }
 }
 
 TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {

@@ -632,6 +632,18 @@ const CallCase cases[] = {
      },
      WITHIN,
      {"returned the string \"second\""}},
+    {"readline.blanks",
+     "readline",
+     "",
+     "input \"  two  words \\n\"",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("  two  words \n", 14);
+         return string(readline());
+     },
+     WITHIN,
+     {"returned the string \"  two  words \""}},
     {"readline.last-line",
      "readline",
      "",
