@@ -348,6 +348,18 @@ TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
         << run.out;
 }
 
+TEST(Qelprobe, ListsTheCasesWithTheAnswersARightRuntimeGives) {
+    qel::ProcessResult run =
+        run_probe({"--list", "qel_imod.plus-by-minus", "readline.crlf", "qel_imod.by-zero"});
+    EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+    EXPECT_EQ(run.out,
+              "qel_imod.plus-by-minus  qel_imod(7, -2), a negative divisor; right: returned 1\n"
+              "readline.crlf  readline(), input \"line\\r\\n\"; right: returned the string \"line\" or "
+              "returned the "
+              "string \"line\\x0d\"\n"
+              "qel_imod.by-zero  qel_imod(-7, 0), zero divisor\n");
+}
+
 TEST(Qelprobe, ABaselineItWroteMakesTheSameRunPass) {
     qel::TemporaryDirectory scratch("probe");
     fs::path baseline = scratch.path() / "weak.baseline", junit = scratch.path() / "probe.xml";

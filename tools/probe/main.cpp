@@ -47,10 +47,14 @@ std::vector<qel::ProbeCase> selected(const std::vector<qel::ProbeCase> &cases,
     return chosen;
 }
 
+// A case a line, with the answers a correct runtime may give, if any.
 void list(const std::vector<qel::ProbeCase> &cases) {
     for (const qel::ProbeCase &probe : cases) {
-        std::printf("%s  %s(%s), %s\n", probe.name.c_str(), probe.operation.c_str(), probe.arguments.c_str(),
-                    probe.meaning.c_str());
+        std::string answers;
+        for (const std::string &answer : probe.answers)
+            answers += (answers.empty() ? "; right: " : " or ") + answer;
+        std::printf("%s  %s(%s), %s%s\n", probe.name.c_str(), probe.operation.c_str(),
+                    probe.arguments.c_str(), probe.meaning.c_str(), answers.c_str());
     }
 }
 
