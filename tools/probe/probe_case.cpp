@@ -1,5 +1,6 @@
 #include "probe_case.h"
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,16 +31,12 @@ std::vector<std::string> fields_of(const std::string &line) {
     return fields;
 }
 
-bool contract_of(const std::string &text, Contract &contract) {
-    if (text == "outside")
-        contract = Contract::outside;
-    else if (text == "within")
-        contract = Contract::within;
-    else if (text == "open-end")
-        contract = Contract::open_end;
-    else
-        return false;
-    return true;
+// "outside", "within", "open-end", as qelprobe-call lists them.
+std::optional<Contract> contract_named(const std::string &text) {
+    if (text == "outside") return Contract::outside;
+    if (text == "within") return Contract::within;
+    if (text == "open-end") return Contract::open_end;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -58,9 +55,10 @@ std::vector<ProbeCase> list_cases(const std::string &call_program) {
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields = fields_of(line);
+        std::optional<Contract> contract = fields.size() >= 6 ? contract_named(fields[5]) : std::nullopt;
+        if (!contract) throw std::runtime_error(call_program + " --list: malformed line: " + line);
         ProbeCase probe;
-        if (fields.size() < 6 || !contract_of(fields[5], probe.contract))
-            throw std::runtime_error(call_program + " --list: malformed line: " + line);
+        probe.contract = *contract;
         probe.name = fields[0];
         probe.operation = fields[1];
         probe.arguments = fields[2];
