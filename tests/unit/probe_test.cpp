@@ -437,6 +437,8 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
          "libtext.so.1 does not define char_chr (called by qelprobe-call)"},
         {{"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-wrong-soname"},
          "libtty.so.1 has the SONAME libtty.so.2"},
+        {{"--strict", "--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-missing-operation"},
+         "/independent-missing-operation lacks libqelrt.so.1 and libtty.so.1, which the programs need"},
         {{"--baseline", (scratch.path() / "absent").string()}, "absent: No such file or directory"},
         {{"--baseline", fifo.string()}, "fifo: not a regular file"},
         {{"--baseline", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
@@ -477,6 +479,7 @@ TEST(Qelprobe, RefusesACommandLineItCannotFollow) {
         const char *message;
     };
     const Case cases[] = {
+        {{"--strict"}, "qelprobe: --strict needs --runtime DIR"},
         {{"--junit", (scratch.path() / "absent" / "x.xml").string()}, "No such file or directory"},
         {{"--junit", "/dev/null"}, "cannot write /dev/null: not a regular file"},
         {{"-j", "0"}, "is not a number of jobs"},

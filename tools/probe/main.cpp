@@ -76,8 +76,8 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit) {
     std::optional<qel::Baseline> baseline;
     if (options.baseline_file) baseline = qel::read_baseline(*options.baseline_file);
     std::unique_ptr<qel::PendingFile> new_baseline = begin_output(options.write_baseline_file);
-    qel::RuntimeSelection runtime =
-        qel::select_runtime(options.runtime_dir, qel::default_library_dir(), {call_program});
+    qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
+                                                        {call_program}, options.strict_runtime);
     qel::verify_loading(runtime, call_program);
     qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
     std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),

@@ -12,6 +12,7 @@ namespace qel {
 
 struct ProbeOptions {
     std::optional<std::filesystem::path> runtime_dir;
+    bool strict_runtime = false;  // every library the call program needs from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> baseline_file;        // --baseline: the classes to compare with
     std::optional<std::filesystem::path> write_baseline_file;  // --write-baseline: where to record them

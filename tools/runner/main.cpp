@@ -97,7 +97,8 @@ int list_cases(const Options &options, const std::vector<Expectation> &expectati
 
 // Checks the runtime before anything runs, and passes its environment to every run.
 void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
-    RuntimeSelection selection = select_runtime(options.runtime_dir, default_library_dir(), programs);
+    RuntimeSelection selection =
+        select_runtime(options.runtime_dir, default_library_dir(), programs, options.strict_runtime);
     for (const auto &program : programs) verify_loading(selection, program, options.run.wrapper);
     options.run.environment = selection.environment;
     std::printf("%s\n", selection.description().c_str());
