@@ -7,7 +7,7 @@
 
 extern "C" QEL_EXPORT qel_array qel_array_alloc(size_t element_size, int32_t count) {
     qelrt_check_running("qel_array_alloc");
-    qelrt_check_array_shape("qel_array_alloc", element_size, count);
+    qelrt_check_array_shape(element_size, count);
     std::size_t bytes = 0;
     void *storage = nullptr;
     if (!__builtin_mul_overflow(element_size, static_cast<std::size_t>(count), &bytes) &&

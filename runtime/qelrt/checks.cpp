@@ -16,9 +16,11 @@ void qelrt_check_divisor(const char *operation, std::int32_t dividend, std::int3
     if (divisor == 0) qel_runtime_error("%s: integer divide by zero (%d by 0)", operation, dividend);
 }
 
-void qelrt_check_array_shape(const char *operation, std::size_t element_size, std::int32_t count) {
-    if (count < 0) qel_runtime_error("%s: negative array length %d", operation, count);
-    if (element_size == 0) qel_runtime_error("%s: element size 0", operation);
+// The operation is written into the formats: a failing run's last message then costs
+// no more to format than the values.
+void qelrt_check_array_shape(std::size_t element_size, std::int32_t count) {
+    if (count < 0) qel_runtime_error("qel_array_alloc: negative array length %d", count);
+    if (element_size == 0) qel_runtime_error("qel_array_alloc: element size 0");
 }
 
 qel_array qelrt_check_array(const char *operation, qel_array array, std::size_t element_size) {

@@ -28,8 +28,8 @@ inline void qelrt_check_running(const char *operation) {
 // divisor is not 0.
 void qelrt_check_divisor(const char *operation, std::int32_t dividend, std::int32_t divisor);
 
-// An array's count is not negative and its elements have a size.
-void qelrt_check_array_shape(const char *operation, std::size_t element_size, std::int32_t count);
+// The count qel_array_alloc is handed is not negative and the elements have a size.
+void qelrt_check_array_shape(std::size_t element_size, std::int32_t count);
 
 // array is an array this run made and still holds, of elements of element_size bytes.
 qel_array qelrt_check_array(const char *operation, qel_array array, std::size_t element_size);
