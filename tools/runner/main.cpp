@@ -25,7 +25,7 @@
 #include "keep_output.h"
 #include "layout.h"
 #include "options.h"
-#include "replacing_file.h"
+#include "pending_file.h"
 #include "runtime_selection.h"
 #include "selection.h"
 #include "standard_streams.h"
@@ -52,7 +52,7 @@ void check_report() {
 
 // What the run has done so far, for the JUnit report written however it ends.
 struct RunState {
-    std::optional<ReplacingFile> junit;
+    std::optional<PendingFile> junit;
     std::vector<ProgramResult> reported;
 };
 
