@@ -94,16 +94,28 @@ const typename Elf::Shdr &linked_strings(const Image &image, const std::vector<t
     return strings;
 }
 
+// How many whole entries the section holds, once all of them are known to lie in the file.
+template <typename Entry, typename Shdr>
+std::uint64_t entries_in(const Image &image, const Shdr &section, const char *broken) {
+    std::uint64_t count = section.sh_size / sizeof(Entry);
+    if (!image.holds_table(section.sh_offset, count, sizeof(Entry))) image.fail(broken);
+    return count;
+}
+
+template <typename Entry, typename Shdr>
+Entry entry_at(const Image &image, const Shdr &section, std::uint64_t index) {
+    return image.at<Entry>(section.sh_offset + index * sizeof(Entry));
+}
+
 template <typename Elf>
 void read_symbols(const Image &image, const std::vector<typename Elf::Shdr> &sections,
                   const typename Elf::Shdr &symbols, ElfFile &elf) {
     using Sym = typename Elf::Sym;
     const char *broken = "has a broken symbol table";
     const typename Elf::Shdr &strings = linked_strings<Elf>(image, sections, symbols, broken);
-    std::uint64_t count = symbols.sh_size / sizeof(Sym);
-    if (!image.holds_table(symbols.sh_offset, count, sizeof(Sym))) image.fail(broken);
+    std::uint64_t count = entries_in<Sym>(image, symbols, broken);
     for (std::uint64_t i = 1; i < count; ++i) {
-        auto symbol = image.at<Sym>(symbols.sh_offset + i * sizeof(Sym));
+        auto symbol = entry_at<Sym>(image, symbols, i);
         int binding = ELF32_ST_BIND(symbol.st_info);
         if (binding != STB_GLOBAL && binding != STB_WEAK) continue;
         std::string name = image.string_at(strings.sh_offset, strings.sh_size, symbol.st_name);
@@ -121,10 +133,9 @@ void read_dynamic(const Image &image, const std::vector<typename Elf::Shdr> &sec
     using Dyn = typename Elf::Dyn;
     const char *broken = "has a broken dynamic section";
     const typename Elf::Shdr &strings = linked_strings<Elf>(image, sections, dynamic, broken);
-    std::uint64_t count = dynamic.sh_size / sizeof(Dyn);
-    if (!image.holds_table(dynamic.sh_offset, count, sizeof(Dyn))) image.fail(broken);
+    std::uint64_t count = entries_in<Dyn>(image, dynamic, broken);
     for (std::uint64_t i = 0; i < count; ++i) {
-        auto entry = image.at<Dyn>(dynamic.sh_offset + i * sizeof(Dyn));
+        auto entry = entry_at<Dyn>(image, dynamic, i);
         if (entry.d_tag == DT_NULL) break;
         if (entry.d_tag == DT_SONAME)
             elf.soname = image.string_at(strings.sh_offset, strings.sh_size, entry.d_un.d_val);
