@@ -91,12 +91,12 @@ int list_programs(const std::vector<fs::path> &programs, std::size_t width) {
     return 0;
 }
 
-// Checks the runtime before anything runs, and passes its environment to every run.
-void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
+// Checks the runtime's libraries before anything runs, and passes its environment to
+// every run.  Where each program loads them from is asked as the suite goes (admit).
+RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &programs) {
     RuntimeSelection selection = select_runtime(options.runtime_dir, default_library_dir(), programs);
-    for (const auto &program : programs) verify_loading(selection, program, options.run.wrapper);
     options.run.environment = selection.environment;
-    std::printf("%s\n", selection.description().c_str());
+    return selection;
 }
 
 int run(Options &options) {
@@ -113,11 +113,20 @@ int run(Options &options) {
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     File junit = open_junit(options.junit_file);
     if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
-    choose_runtime(options, programs);
+    RuntimeSelection runtime = choose_runtime(options, programs);
     bool terminal = isatty(STDOUT_FILENO);
     bool progress_shown = false;
     std::vector<ProgramResult> reported;
     SuiteHooks hooks;
+    hooks.admit = [&](const Expectation &expectation) {
+        fs::path program = options.run.program_dir / expectation.name;
+        if (fs::exists(program)) verify_loading(runtime, program, options.run.wrapper);
+    };
+    hooks.on_admitted = [&] {
+        if (progress_shown) std::printf("\r\033[K");
+        progress_shown = false;
+        std::printf("%s\n", runtime.description().c_str());
+    };
     hooks.on_result = [&](const ProgramResult &result) {
         reported.push_back(result);
         if (progress_shown) std::printf("\r\033[K");
