@@ -26,10 +26,15 @@ const std::vector<std::string> valgrind = {"valgrind", "-q", "--error-exitcode=9
 
 unsigned cpus() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// A run's time limit far above what any run takes, so that a busy machine cannot make
+// the suite fail: what is measured here is time, not whether the programs pass.
+const std::string generous_timeout = "300";
+
 void run_suite(const std::filesystem::path &runner, std::vector<std::string> arguments) {
     ProcessSpec launch;
     launch.program = runner.string();
-    launch.arguments = std::move(arguments);
+    launch.arguments = {"--timeout", generous_timeout};
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
     launch.discard_stdout = true;
     launch.timeout = std::chrono::minutes(30);
     ProcessResult run = run_process(launch);

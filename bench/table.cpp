@@ -48,9 +48,11 @@ std::string Table::summary() const {
         std::count_if(rows_.begin(), rows_.end(), [](const Row &row) { return row.exact && row.goal; });
     auto unjudged_over =
         std::count_if(rows_.begin(), rows_.end(), [](const Row &row) { return !row.exact && !met(row); });
-    std::string timings = unjudged_over == 0 ? "every timing and memory figure within its goal too"
-                                             : std::to_string(unjudged_over) +
-                                                   " timing or memory figure(s) over their goal (not judged)";
+    std::string timings =
+        unjudged_over == 0 ? "every timing and memory figure within its goal too"
+        : unjudged_over == 1
+            ? "1 timing or memory figure over its goal (not judged)"
+            : std::to_string(unjudged_over) + " timing or memory figures over their goals (not judged)";
     std::vector<std::string> names = missed();
     if (names.empty())
         return "every goal met: " + std::to_string(judged) + " of " + std::to_string(judged) +
