@@ -27,7 +27,7 @@ int main() {
         qel::measure_greeter(table, QEL_PROGRAM_DIR "/greeter");
         qel::measure_string_lower(table);
         qel::measure_operations(table);
-        qel::SuitePaths suite{QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_MANIFEST, QEL_TRACER};
+        qel::SuitePaths suite{QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_TRACER};
         qel::measure_runner_overhead(table, QEL_RUNNER, suite);
         qel::measure_valgrind_suite(table, QEL_RUNNER, suite);
         table.print();

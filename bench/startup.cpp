@@ -37,6 +37,13 @@ std::string libraries_text(int count) {
     return std::to_string(count) + (count == 1 ? " library" : " libraries");
 }
 
+// The program's input: its own, or that of its case on one line of input (the greeter's).
+fs::path input_of(const fs::path &expectations) {
+    if (fs::exists(expectations / "stdin") || !fs::is_directory(expectations / "cases"))
+        return expectations / "stdin";
+    return expectations / "cases" / "one-line" / "stdin";
+}
+
 }  // namespace
 
 void measure_startup(Table &table, const Floors &floors, const fs::path &program_dir,
@@ -60,7 +67,7 @@ void measure_startup(Table &table, const Floors &floors, const fs::path &program
             throw std::runtime_error(name + " names " + libraries_text(libraries) +
                                      ": no limit is built for it");
         long long limit = limits[static_cast<std::size_t>(libraries - 1)];
-        fs::path input = expected_dir / name / "stdin";
+        fs::path input = input_of(expected_dir / name);
         long long count = instructions(program_dir / name, {}, fs::exists(input) ? input : fs::path());
         table.add({name + " (" + libraries_text(libraries) + ")", with_thousands(count),
                    "limit, " + libraries_text(libraries) + " " + with_thousands(limit),

@@ -1,7 +1,7 @@
 // The processes the runner starts for the whole suite, each described so that the
-// benchmark can start it itself: every program three times (with a result file, without
-// one, traced), in the environment the runner gives them.  What the runner costs beyond
-// these processes is its own overhead.
+// benchmark can start it itself: every case three times (with a result file, without
+// one, traced), with the case's input, in the environment the runner gives them.  What the runner costs
+// beyond these processes is its own overhead.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +13,7 @@
 namespace qel {
 
 struct DirectRun {
-    std::string label;  // "greeter, traced"
+    std::string label;  // "greeter.empty-line, traced"
     std::vector<std::string> command;
     std::map<std::string, std::optional<std::string>> environment;  // changes to the caller's
     std::filesystem::path input;                                    // empty: /dev/null
@@ -23,7 +23,6 @@ struct DirectRun {
 struct SuitePaths {
     std::filesystem::path program_dir;
     std::filesystem::path expected_dir;
-    std::filesystem::path manifest;
     std::filesystem::path tracer;
 };
 
@@ -31,8 +30,5 @@ struct SuitePaths {
 // must exist.  `wrapper` comes before each program, as the runner's --wrap puts it.
 std::vector<DirectRun> suite_runs(const SuitePaths &paths, const std::filesystem::path &scratch,
                                   const std::vector<std::string> &wrapper = {});
-
-// The programs of the build, in its order.
-std::vector<std::string> suite_programs(const std::filesystem::path &manifest);
 
 }  // namespace qel

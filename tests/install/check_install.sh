@@ -39,7 +39,7 @@ suite=$prefix/bin/qelsuite
 status=0
 "$suite" >"$work/own.txt" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/own.txt"; fail "the installed suite against its own runtime exited with $status"; }
-[ "$(tail -n 1 "$work/own.txt")" = "17 passed, 0 failed" ] || fail "the installed suite did not pass all 17"
+[ "$(tail -n 1 "$work/own.txt")" = "25 passed, 0 failed" ] || fail "the installed suite did not pass all 25 cases"
 echo "ok: the installed suite passes against its own runtime"
 
 status=0
@@ -49,15 +49,15 @@ printers="intops recordprint storeload"
 for program in $printers; do
     grep -q "^FAIL $program " "$work/broken.txt" || fail "$program did not fail against the broken runtime"
 done
-[ "$(grep -c '^PASS ' "$work/broken.txt")" -eq 14 ] || fail "not 14 programs passed against the broken runtime"
-grep -qF '> 1 "23 12 0\n"' "$work/broken.txt" || fail "the difference of storeload is not shown"
-[ "$(tail -n 1 "$work/broken.txt")" = "14 passed, 3 failed" ] || fail "the counts against the broken runtime are wrong"
+[ "$(grep -c '^PASS ' "$work/broken.txt")" -eq 22 ] || fail "not 22 cases passed against the broken runtime"
+grep -qF '> 1 "2312 0\n"' "$work/broken.txt" || fail "the difference of storeload is not shown"
+[ "$(tail -n 1 "$work/broken.txt")" = "22 passed, 3 failed" ] || fail "the counts against the broken runtime are wrong"
 echo "ok: against the broken runtime exactly $printers fail, with the difference shown"
 
 xmllint --noout --schema "$source/tests/install/junit.xsd" "$work/junit.xml" 2>/dev/null ||
     fail "the JUnit report does not match its schema"
-[ "$(grep -c '<testcase ' "$work/junit.xml")" -eq 17 ] || fail "the JUnit report has not 17 test cases"
+[ "$(grep -c '<testcase ' "$work/junit.xml")" -eq 25 ] || fail "the JUnit report has not 25 test cases"
 [ "$(grep -c '<failure ' "$work/junit.xml")" -eq 3 ] || fail "the JUnit report has not 3 failures"
 grep -q '<testcase classname="qelsuite" name="storeload" time="[0-9.]*">' "$work/junit.xml" ||
     fail "the JUnit report has no failing test case for storeload"
-echo "ok: the JUnit report is valid, with 17 test cases and 3 failures"
+echo "ok: the JUnit report is valid, with 25 test cases and 3 failures"

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runner_fixture.h"
+#include "table.h"
+
 namespace {
 
 using qel::Level;
@@ -101,7 +104,7 @@ TEST(Judge, FailingProgramAtBothLevels) {
             {"a success", runs_of(exited(0, "before\n", "", status_byte), ours_trace), false, "message",
              "exit status, stderr"},
             {"a result line after the output", runs_of(exited(3, "before\n7\n", "", status_byte), ours_trace),
-             false, "exit status 3 (ours 71), message", "exit status, stdout, stderr"},
+             false, "exit status 3 (ours 71), message", "stdout, exit status, stderr"},
             {"output lost", runs_of(exited(71, "", "failed assertion: m\n", status_byte), ours_trace), false,
              "", "stdout"},
             {"a complete record",
@@ -155,6 +158,56 @@ TEST(Judge, LaterRunsAreJudgedOnWhatTheyAddAlone) {
     EXPECT_EQ(found.size(), 3u) << "the same exit status of the later runs is told once";
 }
 
+// The runs without a result file and traced must end as the first one did and print the
+// same bytes; each way one can differ alone is found.
+TEST(Judge, LaterRunsMustRepeatTheFirstExactly) {
+    auto killed_by = [](int signal) {
+        qel::Run run = exited(0, "before\n", "", status_byte);
+        run.process.exited = false;
+        run.process.exit_status = -1;
+        run.process.signal = signal;
+        return run;
+    };
+    const std::string crashed = "qel_runtime_init()\nqel_abort(\"m\") -> signal 6 (Aborted)\n";
+    const struct {
+        const char *what;
+        qel::ProgramRuns runs;
+        std::string kind;
+        bool conforms;  // how a failing run ends is the runtime's choice, run by run
+    } cases[] = {
+        {"stdout of the same length",
+         [&] {
+             auto runs = runs_of(killed_by(6), crashed);
+             runs.without_file.process.out = "BEFORE\n";
+             return runs;
+         }(),
+         "stdout without QEL_RESULT_FILE", false},
+        {"another signal when traced",
+         [&] {
+             auto runs = runs_of(killed_by(6), crashed);
+             runs.traced.process.signal = 11;
+             return runs;
+         }(),
+         "exit status when traced", true},
+        {"another signal without the file",
+         [&] {
+             auto runs = runs_of(killed_by(6), crashed);
+             runs.without_file.process.signal = 4;
+             return runs;
+         }(),
+         "exit status without QEL_RESULT_FILE", true},
+    };
+    for (const auto &c : cases) {
+        auto found = qel::judge(failing_program(), c.runs);
+        EXPECT_EQ(qel::kinds_of(found).find(c.kind) != std::string::npos, true)
+            << c.what << ": " << qel::kinds_of(found);
+        qel::ProgramResult result;
+        result.differences = found;
+        EXPECT_EQ(result.meets(Level::required), c.conforms) << c.what;
+        EXPECT_FALSE(result.meets(Level::reference)) << c.what;
+    }
+}
+
 TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
     qel::ProgramRuns runs =
         runs_of(exited(0, "-1\n", "", qel::stale_record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
@@ -163,6 +216,136 @@ TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
     EXPECT_EQ(found[0].detail,
               "    expected 00 ff ff ff ff (5 bytes), got the stale bytes written before the run (the "
               "file was not emptied)\n");
+}
+
+// A program that prints ints and lines: its output leaves printint's and println's forms open.
+qel::Expectation printing_program() {
+    qel::Expectation expected = returning_program();
+    expected.out = "-5  12\nx \n70\n";
+    expected.trace =
+        "qel_runtime_init()\nprintint(-5)\nprint(\"  \")\nprintint(12)\nprintln(\"\")\nprintln(\"x \")\n"
+        "printint(7)\nqel_runtime_cleanup()\n";
+    return expected;
+}
+
+TEST(Judge, LearnsTheFormsOfPrintintAndPrintlnAndHoldsTheRunToThem) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    const std::string int_form = "printint writes -1 as \"<-1>\" (ours \"-1\")";
+    const std::string line_form = "println ends lines with \"\\r\\n\" (ours \"\\n\")";
+    const struct {
+        const char *what;
+        std::string out;
+        bool conforms;
+        std::string briefs;
+    } cases[] = {
+        {"ours", "-5  12\nx \n70\n", true, ""},
+        {"text around every int, CR LF for every line", "<-5>  <12>\r\nx \r\n<7>0\n", true,
+         int_form + ", " + line_form},
+        {"a blank after every int, beside blanks printed", "-5   12 \nx \n7 0\n", true,
+         "printint writes -1 as \"-1 \" (ours \"-1\")"},
+        {"a line end of two line feeds", "-5  12\n\nx \n\n70\n", true,
+         "println ends lines with \"\\n\\n\" (ours \"\\n\")"},
+        {"the line end changes", "-5  12\nx \r\n70\n", false, ""},
+        {"the int form changes", "<-5>  12\nx \n70\n", false, ""},
+        {"the unsigned reading of a negative int", "4294967291  12\nx \n70\n", false, ""},
+        {"a digit around the int", "0-5  012\nx \n070\n", false, ""},
+        {"a line end after the int", "-5\n  12\n\nx \n\n7\n0\n", false, ""},
+        {"the result line in printint's form", "<-5>  <12>\nx \n<7><0>\n", false, ""},
+        {"more after the result line", "-5  12\nx \n70\nmore", false, ""},
+    };
+    for (const auto &c : cases) {
+        auto found =
+            qel::judge(printing_program(), runs_of(exited(0, c.out, "", record), *printing_program().trace));
+        qel::ProgramResult result;
+        result.differences = found;
+        EXPECT_EQ(result.meets(Level::required), c.conforms) << c.what << ": " << qel::kinds_of(found);
+        if (c.conforms) {
+            EXPECT_EQ(briefs_of(found), c.briefs) << c.what;
+        }
+    }
+}
+
+TEST(Judge, NamesTheFirstByteThatNoSingleFormExplains) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    auto found = qel::judge(printing_program(),
+                            runs_of(exited(0, "-5  12\nx \r\n70\n", "", record), *printing_program().trace));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].what, "stdout");
+    expect_contains(found[0].detail, {"no single form of printint and println explains byte 9 of stdout\n",
+                                      "first difference at byte 9 (line 2)", "> 2 \"x \\r\\n\""});
+}
+
+// greeter-like: ours returns the line less "\r\n", another runtime may keep the "\r" or fail.
+qel::Expectation open_line_end() {
+    qel::Expectation expected = returning_program();
+    expected.out = "a\n-1\n";
+    expected.trace = "qel_runtime_init()\nreadline() = \"a\"\nprint(\"a\\n\")\nqel_runtime_cleanup()\n";
+    qel::Accepted keeps_cr{
+        "readline keeps the \\r", "a\r\n-1\n",
+        "qel_runtime_init()\nreadline() = \"a\\r\"\nprint(\"a\\r\\n\")\nqel_runtime_cleanup()\n",
+        expected.required};
+    qel::Accepted fails{"readline fails",
+                        "",
+                        "qel_runtime_init()\nreadline() -> exit\n",
+                        {std::nullopt, std::nullopt, {"", std::string(1, '\0')}}};
+    expected.accepted = {keeps_cr, fails};
+    return expected;
+}
+
+TEST(Judge, AcceptsTheOutcomesLeftOpenAndNothingElse) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    const std::string ours = *open_line_end().trace;
+    const std::string kept = *open_line_end().accepted[0].trace;
+    const std::string failed = *open_line_end().accepted[1].trace;
+    qel::Run killed = exited(0, "", "", "");
+    killed.process.exited = false;
+    killed.process.signal = 6;
+    expect_judged(
+        open_line_end(),
+        {
+            {"ours", runs_of(exited(0, "a\n-1\n", "", record), ours), true, "", ""},
+            {"the \\r kept", runs_of(exited(0, "a\r\n-1\n", "", record), kept), true,
+             "readline keeps the \\r", "outcome"},
+            {"a failure", runs_of(exited(3, "", "qelrt: eof\n", status_byte), failed), true,
+             "readline fails, exit status 3 (ours 0), message, result file 00 (ours 00 ff ff ff ff)",
+             "outcome, exit status, stderr, result record"},
+            {"killed at the end of input", runs_of(killed, "qel_runtime_init()\nreadline() -> signal 6\n"),
+             true,
+             "readline fails, killed by signal 6 (Aborted) (ours 0), result file empty (ours 00 ff ff ff "
+             "ff), trace ending",
+             "outcome, exit status, result record, trace"},
+            {"a byte more than the line", runs_of(exited(0, "a\r\r\n-1\n", "", record), kept), false, "",
+             "stdout, trace"},
+            {"the \\r kept in stdout only", runs_of(exited(0, "a\r\n-1\n", "", record), ours), false, "",
+             "stdout"},
+        });
+}
+
+// The report leads with what fails the level judged and tells the reference's part apart.
+TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
+    qel::ProgramResult result;
+    result.name = "arrays";
+    result.seen = "killed by signal 6 (Aborted), record 00 (1 byte), stdout \"\"";
+    result.judged = Level::required;
+    result.verdict = qel::Verdict::fail;
+    result.differences = {
+        {Level::required, "trace", "trace", "    first difference at byte 30\n"},
+        {Level::reference, "exit status", "killed by signal 6 (Aborted) (ours 70)",
+         "    expected exit status 70\n"},
+        {Level::reference, "stderr", "message", "    first difference at byte 0\n"},
+    };
+    qel::TableStyle style{6, false};
+    EXPECT_EQ(
+        qel::program_line(result, style),
+        "FAIL arrays  differs in trace; reference also differs: killed by signal 6 (Aborted) (ours 70), "
+        "message\n");
+    EXPECT_EQ(qel::details_of({result}, style),
+              "\n--- arrays (" + result.seen +
+                  ")\n  trace differs:\n    first difference at byte 30\n"
+                  "  differs from the reference only: killed by signal 6 (Aborted) (ours 70), message\n");
+
+    result.judged = Level::reference;
+    EXPECT_EQ(qel::program_line(result, style), "FAIL arrays  differs in trace, exit status, stderr\n");
 }
 
 TEST(TraceEnding, EveryWayARunCanEndInItsLastCall) {

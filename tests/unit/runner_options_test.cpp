@@ -104,7 +104,7 @@ TEST(ParallelRuns, GiveTheSameReportAndJunitAsOneAtATime) {
     qel::TemporaryDirectory output{"parallel"};
     auto run_with = [&](const char *jobs) {
         fs::path junit = output.path() / (std::string("junit-") + jobs);
-        auto result = run_runner({"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-printint-blank",
+        auto result = run_runner({"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-printint-unsigned",
                                   "-j", jobs, "--junit", junit.string()});
         std::string xml =
             std::regex_replace(qel::read_file(junit), std::regex("time=\"[0-9.]*\""), "time=\"\"");
@@ -113,7 +113,7 @@ TEST(ParallelRuns, GiveTheSameReportAndJunitAsOneAtATime) {
     auto [one, one_xml] = run_with("1");
     auto [four, four_xml] = run_with("4");
     EXPECT_EQ(one.how_it_ended(), "exit status 1");
-    EXPECT_NE(one.out.find("14 passed, 3 failed"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("24 passed, 1 failed"), std::string::npos) << one.out;
     EXPECT_EQ(four.out, one.out);
     EXPECT_EQ(four_xml, one_xml);
     EXPECT_EQ(one.out.find('\r'), std::string::npos) << "no progress on a pipe";

@@ -26,7 +26,7 @@ TEST_F(Runner, ShowsEveryDifferenceWithVisibleBytes) {
     EXPECT_EQ(result.how_it_ended(), "exit status 1");
     expect_contains(
         result.out,
-        {"FAIL minusone  differs in exit status, stdout, stderr, result record, trace (", "stdout differs",
+        {"FAIL minusone  differs in exit status, stdout, result record, trace, stderr (", "stdout differs",
          "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"", "expected exit status 3, got exit status 0",
          "expected 00 ff ff ff fe (5 bytes), got 00 ff ff ff ff (5 bytes)", "> 1 \"something\\n\"",
          "trace differs", "> 2 (no such line)", "\n0 passed, 1 failed\n"});
@@ -63,11 +63,32 @@ TEST_F(Runner, JudgesAtTheLevelAsked) {
     expect_contains(reference.out, {"FAIL sumassert  differs in exit status, stderr, result record\n"});
 }
 
+// What an outcome demands of standard error is read as written: `empty` is not `any`.
+TEST_F(Runner, AnEmptyStderrIsDemandedAtTheRequiredLevelWhenSoWritten) {
+    write("sumassert", "outcome", "status failure | 71\nstderr empty | empty\nrecord empty or 00 | 00\n");
+    auto result = run({"--runtime", QEL_LIBRARY_DIR, "sumassert"});
+    EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out;
+    expect_contains(result.out, {"FAIL sumassert  differs in stderr\n"});
+}
+
+// A harness that appends its record to the result file instead of emptying it first passes
+// only where the file starts empty: the runner fills it with stale bytes before the run.
+TEST_F(Runner, AResultFileThatIsNotEmptiedFails) {
+    std::filesystem::path appending = output_.path() / "appending-harness";
+    qel::write_file(appending,
+                    "[ -n \"${QEL_RESULT_FILE+set}\" ] && printf '\\000\\377\\377\\377\\377' >> "
+                    "\"$QEL_RESULT_FILE\"\necho -1\n");
+    auto result = run({"--no-trace", "--wrap", "sh " + appending.string(), "minusone"});
+    EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
+    expect_contains(result.out, {"FAIL minusone  differs in result record\n"});
+}
+
 TEST_F(Runner, RefusesWhatItCannotRun) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"nosuch"}, "no program matches 'nosuch' (--list shows them)"},
         {{"minusnoe"}, "no program matches 'minusnoe'; did you mean minusone?"},
         {{"x*"}, "no program matches 'x*'"},
+        {{"minusone", "nosuch", "sumassert"}, "no program matches 'nosuch'"},
         {{"--timeout", "soon"}, "--timeout: 'soon' is not a number of seconds from 0.001 to 86400"},
         {{"--timeout", "0.0004"}, "from 0.001"},
         {{"--timeout", "0"}, "from 0.001"},
@@ -110,6 +131,36 @@ TEST_F(Runner, SelectsTheReturningPrograms) {
     EXPECT_EQ(listed.how_it_ended(), "exit status 0");
     EXPECT_TRUE(listed.out.starts_with("minusone")) << listed.out;
     EXPECT_EQ(listed.out.find("sumassert"), std::string::npos) << listed.out;
+}
+
+// A program run on several inputs: each case has its name on its line, in --list, in
+// --expect-fail and in JUnit, and the program's name chooses them all.
+TEST_F(Runner, EachCaseOfAProgramStandsOnItsOwn) {
+    std::filesystem::copy(std::filesystem::path(QEL_EXPECTED_DIR) / "greeter", expected_ / "greeter",
+                          std::filesystem::copy_options::recursive);
+    auto listed = run({"--list", "greeter"});
+    EXPECT_EQ(listed.how_it_ended(), "exit status 0");
+    for (const char *name : {"greeter.crlf ", "greeter.empty-input ", "greeter.empty-line ",
+                             "greeter.long-line ", "greeter.more-lines ", "greeter.no-final-line-end ",
+                             "greeter.non-ascii ", "greeter.one-line ", "greeter.punctuation "})
+        expect_contains("\n" + listed.out, {std::string("\n") + name});
+    EXPECT_EQ(listed.out.find("minusone"), std::string::npos) << listed.out;
+
+    write("greeter/cases/empty-line", "stdout", "What's your name? Hello, x!\n0\n");
+    qel::write_file(output_.path() / "known", "greeter.empty-line\n");
+    std::filesystem::path junit = output_.path() / "junit.xml";
+    auto known = run({"--expect-fail", (output_.path() / "known").string(), "--junit", junit.string(),
+                      "greeter.empty-line", "greeter.one-line"});
+    EXPECT_EQ(known.how_it_ended(), "exit status 0") << known.out;
+    expect_contains(known.out, {"XFAIL greeter.empty-line  differs in stdout\n", "PASS greeter.one-line    ",
+                                "--- greeter.empty-line ("});
+    expect_contains(qel::read_file(junit), {"name=\"greeter.empty-line\"", "name=\"greeter.one-line\""});
+
+    qel::write_file(output_.path() / "known", "greeter\n");
+    auto all = run({"--expect-fail", (output_.path() / "known").string(), "greeter*"});
+    EXPECT_EQ(all.how_it_ended(), "exit status 1") << "the program's name lists every case, 8 of which pass";
+    expect_contains(all.out, {"XFAIL greeter.empty-line", "XPASS greeter.crlf",
+                              "0 passed, 0 failed, 1 expected to fail, 8 passed unexpectedly\n"});
 }
 
 TEST(TextDifference, ShowsAMissingFinalLineFeed) {

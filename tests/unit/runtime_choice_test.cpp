@@ -69,7 +69,7 @@ TEST(OtherRuntime, EveryMixWithOursConformsAndSaysWhereEachLibraryComesFrom) {
         expected_line.replace(expected_line.find("DIR"), 3, runtime.path());
         EXPECT_EQ(first_line(result.out), "runtime: " + expected_line);
         EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.out;
-        EXPECT_EQ(last_line(result.out), "17 passed, 0 failed") << description;
+        EXPECT_EQ(last_line(result.out), "25 passed, 0 failed") << description;
     }
 }
 
@@ -77,35 +77,77 @@ TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
     Runtime runtime(all_three);
     auto required = run_suite({"--runtime", runtime.path()});
     for (const char *line :
-         {"PASS abort        conforms; reference differs: exit status 1 (ours 72), message, trace ending\n",
-          "PASS arrays       conforms; reference differs: exit status 3 (ours 70), message\n",
-          "PASS sumassert    conforms; reference differs: exit status 4 (ours 71), stdout, message\n"}) {
+         {"PASS abort                      conforms; reference differs: exit status 1 (ours 72), message, "
+          "trace "
+          "ending\n",
+          "PASS arrays                     conforms; reference differs: exit status 3 (ours 70), message\n",
+          "PASS greeter.crlf               conforms; reference differs: readline takes \"\\n\" alone for the "
+          "line end and keeps the \"\\r\"\n",
+          "PASS greeter.empty-input        conforms; reference differs: exit status 3 (ours 70), message\n",
+          "PASS sumassert                  conforms; reference differs: exit status 4 (ours 71), stdout, "
+          "message\n"}) {
         EXPECT_NE(required.out.find(line), std::string::npos) << line << " in\n" << required.out;
     }
     auto reference = run_suite({"--runtime", runtime.path(), "--reference"});
     EXPECT_EQ(reference.how_it_ended(), "exit status 1");
-    for (const char *line : {"FAIL abort        differs in exit status, stderr, trace\n",
-                             "FAIL arrays       differs in exit status, stderr\n",
-                             "FAIL sumassert    differs in exit status, stdout, stderr\n",
+    for (const char *line : {"FAIL abort                      differs in exit status, stderr, trace\n",
+                             "FAIL arrays                     differs in exit status, stderr\n",
+                             "FAIL greeter.crlf               differs in outcome\n",
+                             "FAIL greeter.empty-input        differs in exit status, stderr\n",
+                             "FAIL sumassert                  differs in exit status, stdout, stderr\n",
                              "expected exit status 72 (ours), got exit status 1"}) {
         EXPECT_NE(reference.out.find(line), std::string::npos) << line << " in\n" << reference.out;
     }
-    EXPECT_EQ(last_line(reference.out), "14 passed, 3 failed");
+    EXPECT_EQ(last_line(reference.out), "20 passed, 5 failed");
 }
 
-TEST(OtherRuntime, BrokenVariantsStillFail) {
+// Forms of its own ("<-1>", "\r\n") meet the required level and fail the reference,
+// which names both.
+TEST(OtherRuntime, OutputFormsOfItsOwnConformAndTheReferenceNamesThem) {
+    Runtime runtime(all_three, "own-forms");
+    const std::string forms =
+        "printint writes -1 as \"<-1>\" (ours \"-1\"), println ends lines with \"\\r\\n\" (ours \"\\n\")";
+    auto required = run_suite({"--runtime", runtime.path(), "intops", "storeload"});
+    EXPECT_EQ(required.how_it_ended(), "exit status 0") << required.out;
+    EXPECT_NE(required.out.find("PASS intops     conforms; reference differs: " + forms + "\n"),
+              std::string::npos)
+        << required.out;
+    EXPECT_NE(
+        required.out.find("PASS storeload  conforms; reference differs: printint writes -1 as \"<-1>\""),
+        std::string::npos)
+        << required.out;
+
+    auto reference = run_suite({"--runtime", runtime.path(), "--reference", "intops"});
+    EXPECT_EQ(reference.how_it_ended(), "exit status 1");
+    for (const char *part :
+         {"FAIL intops  differs in stdout\n", "  stdout differs:\n    printint writes -1 as",
+          "  also stdout: println ends lines with \"\\r\\n\" (ours \"\\n\")\n"})
+        EXPECT_NE(reference.out.find(part), std::string::npos) << part << " in\n" << reference.out;
+}
+
+TEST(OtherRuntime, FaultyVariantsFail) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"abort-exits-0",
-         {"FAIL sumassert    differs in exit status, stdout, stderr\n",
+         {"FAIL sumassert                  differs in exit status; reference also differs: stdout, message\n",
           "expected a failure (an exit status other than 0, or a signal), got exit status 0"}},
-        {"printint-blank",
-         {"FAIL intops       differs in stdout\n", "FAIL recordprint  differs in stdout\n",
-          "FAIL storeload    differs in stdout\n", "> 1 \"23 12 0\\n\""}},
+        {"printint-unsigned",
+         {"FAIL intops                     differs in stdout\n",
+          "    no single form of printint and println explains byte 0 of stdout\n",
+          "    > 1 \"2147483648   2147483647   4294966921   "}},
+        {"line-end-changes",
+         {"FAIL intops                     differs in stdout\n",
+          "    no single form of printint and println explains byte 158 of stdout\n"}},
+        {"readline-fixed-buffer", {"FAIL greeter.long-line          differs in stdout, trace\n"}},
+        {"readline-trims", {"FAIL greeter.punctuation        differs in stdout, trace\n"}},
+        {"readline-chops-last-byte",
+         {"FAIL greeter.no-final-line-end  differs in stdout, trace\n",
+          "> 1 \"What's your name? Hello, ab!\\n\""}},
     };
     for (const auto &[variant, parts] : cases) {
         Runtime runtime(all_three, variant);
         auto result = run_suite({"--runtime", runtime.path()});
         EXPECT_EQ(result.how_it_ended(), "exit status 1") << variant;
+        EXPECT_EQ(last_line(result.out), "24 passed, 1 failed") << variant << ": only its own fault fails";
         for (const auto &part : parts)
             EXPECT_NE(result.out.find(part), std::string::npos) << part << " in\n" << result.out;
     }
@@ -134,7 +176,7 @@ TEST(OtherRuntime, NothingOfTheShellChangesWhatIsLoaded) {
     EXPECT_EQ(
         first_line(result.out),
         "runtime: libqelrt, libtty and libtext ours (LD_LIBRARY_PATH of the environment not passed on)");
-    EXPECT_EQ(last_line(result.out), "17 passed, 0 failed") << result.out;
+    EXPECT_EQ(last_line(result.out), "25 passed, 0 failed") << result.out;
 }
 
 TEST(OtherRuntime, AProgramThatWouldLoadALibraryFromElsewhereStopsTheRun) {

@@ -1,10 +1,20 @@
 // The tracer on fixture programs: symbolic names, arguments and results, only the calls
-// the program makes, the call in progress however the run ends; and qeltrace's
-// accounts of runs that traced nothing, could not write the trace or could not start.
+// the program makes, the call in progress however the run ends, runs that end the same
+// traced or not, the lines of every process; and qeltrace's accounts of runs that
+// traced nothing, could not write the trace or could not start, its runtime checks,
+// its programs' input, and its end when it is asked to stop.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <thread>
 
 #include "file_bytes.h"
 #include "process.h"
@@ -80,6 +90,8 @@ const Ending endings[] = {
     {"_exit", "printint(7)", "exit status 3"},
     {"crash", "printint(7) -> signal 11 (Segmentation fault)\n", "killed by signal 11 (Segmentation fault)"},
     {"abort", "printint(7) -> signal 6 (Aborted)\n", "killed by signal 6 (Aborted)"},
+    // A signal that ends the process only if the tracer's handler raises it again.
+    {"term", "printint(7) -> signal 15 (Terminated)\n", "killed by signal 15 (Terminated)"},
 };
 
 // A sanitized build's own fault handler would otherwise report the crash and exit.
@@ -96,6 +108,44 @@ TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
                                                  no_sanitizer_fault_handler()});
         EXPECT_EQ(result.trace, std::string("qel_runtime_init()\nprint(\"before\\n\")\n") + ending.last_line);
         EXPECT_EQ(result.run.how_it_ended(), ending.run_ended);
+    }
+}
+
+qel::ProcessResult untraced(const std::string &program,
+                            const std::map<std::string, std::optional<std::string>> &extra) {
+    qel::ProcessSpec launch;
+    launch.program = program;
+    launch.environment = extra;
+    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+    return qel::run_process(launch);
+}
+
+// The runtime's messages name addresses, which differ from run to run.
+std::string without_addresses(const std::string &text) {
+    return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "0x...");
+}
+
+// What a program hands the tracer must not change how the run ends, nor may the tracer
+// name an address outside a record as one of its fields.
+TEST(Tracer, LeavesEveryRunAsItEndsUntraced) {
+    struct Case {
+        const char *name;
+        const char *trace;
+    };
+    const Case cases[] = {
+        {"unreadable-string", "qel_runtime_init()\nprint(P1) -> exit\n"},
+        {"past-record", "qel_runtime_init()\nqel_alloc(16) = R1\nqel_deref(P1) -> exit\n"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        std::map<std::string, std::optional<std::string>> choice{{"QEL_FIXTURE_CASE", each.name}};
+        qel::ProcessResult alone = untraced(QEL_TRACING_HAZARDS, choice);
+        Traced result = traced(QEL_TRACING_HAZARDS, choice);
+        EXPECT_EQ(result.trace, each.trace);
+        EXPECT_EQ(result.run.how_it_ended(), alone.how_it_ended());
+        EXPECT_EQ(result.run.out, alone.out);
+        EXPECT_EQ(without_addresses(result.run.err), without_addresses(alone.err));
+        EXPECT_EQ(alone.how_it_ended(), "exit status 70");
     }
 }
 
@@ -126,6 +176,7 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
         {{"/bin/true"}, "qeltrace: /bin/true made no call into the runtime libraries", "exit status 0"},
         {{not_executable.string()}, "Permission denied", "exit status 126"},
         {{(scratch.path() / "absent").string()}, "No such file or directory", "exit status 127"},
+        {{"greeter.no-such-case"}, "qeltrace: greeter has no case no-such-case\n", "exit status 2"},
         {{"-o", (scratch.path() / "trace").string(), "minusone"}, "", "exit status 0"},
     };
     for (const Case &each : cases) {
@@ -156,6 +207,187 @@ TEST(Qeltrace, ReportsASignalAndKeepsTheProgramsStatus) {
         EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("made no call"), std::string::npos);
         EXPECT_EQ(run.how_it_ended(), each.run_ended);
+    }
+}
+
+// A program that starts itself and forks: the lines of each process survive, those of
+// the first unmarked as in a trace of one process, the others marked by their pid.
+TEST(Qeltrace, KeepsTheLinesOfEveryProcessItTraces) {
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path trace = scratch.path() / "trace";
+    qel::ProcessSpec launch;
+    launch.program = QEL_TRACE_COMMAND;
+    launch.arguments = {"-o", trace.string(), QEL_TRACING_HAZARDS};
+    launch.environment["QEL_FIXTURE_CASE"] = "spawn";
+    qel::ProcessResult run = qel::run_process(launch);
+    EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+    EXPECT_EQ(run.out, "parent\nchild\n0\nforked\nparent again\n0\n");
+
+    std::string lines = qel::read_file(trace);
+    std::set<std::string> marks;
+    std::regex mark("\\[pid [0-9]+\\] ");
+    for (auto at = std::sregex_iterator(lines.begin(), lines.end(), mark); at != std::sregex_iterator(); ++at)
+        marks.insert(at->str());
+    EXPECT_EQ(marks.size(), 2u) << lines;  // the started child and the forked one
+    EXPECT_EQ(std::regex_replace(lines, mark, "[pid N] "),
+              "qel_runtime_init()\n"
+              "print(\"parent\\n\")\n"
+              "[pid N] qel_runtime_init()\n"
+              "[pid N] print(\"child\\n\")\n"
+              "[pid N] qel_runtime_cleanup()\n"
+              "[pid N] print(\"forked\\n\")\n"
+              "print(\"parent again\\n\")\n"
+              "qel_runtime_cleanup()\n");
+}
+
+// The trace goes to a pipe whose reader has gone: the program runs as it would
+// untraced, and qeltrace says the trace is incomplete.
+TEST(Qeltrace, OutlivesATraceReaderThatLeaves) {
+    qel::ProcessSpec launch;
+    launch.function = [] {
+        int ends[2];
+        if (pipe(ends) != 0) _exit(90);
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        execl(QEL_TRACE_COMMAND, "qeltrace", QEL_TRACE_FIXTURE, static_cast<char *>(nullptr));
+        _exit(91);
+    };
+    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
+    qel::ProcessResult run = qel::run_process(launch);
+    EXPECT_EQ(run.out, "Hi!\n723\n");
+    EXPECT_EQ(run.how_it_ended(), "exit status 125");
+}
+
+// qeltrace started with these variables set and its output in files of scratch;
+// returns its pid.
+pid_t start_qeltrace(const std::vector<std::string> &arguments,
+                     const std::map<std::string, std::string> &extra, const fs::path &scratch) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const auto &[variable, value] : extra) setenv(variable.c_str(), value.c_str(), 1);
+    freopen((scratch / "stdout").c_str(), "w", stdout);
+    freopen((scratch / "stderr").c_str(), "w", stderr);
+    std::vector<char *> argv{const_cast<char *>(QEL_TRACE_COMMAND)};
+    for (const auto &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(QEL_TRACE_COMMAND, argv.data());
+    _exit(127);
+}
+
+bool eventually(const std::function<bool()> &condition) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string text_of(const fs::path &file) {  // "" while it does not exist
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool is_running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    return stat >> pid_field >> name >> state && state != "Z";
+}
+
+// SIGTERM or SIGHUP to qeltrace ends the program it traces, by the same signal, or,
+// when the program ignores it, by SIGKILL after a grace period; qeltrace says so and
+// exits with 128 + the signal it received.
+TEST(Qeltrace, EndsTheProgramWhenItIsAskedToStop) {
+    struct Case {
+        const char *how;
+        int signal;
+        const char *last_line;
+    };
+    const Case cases[] = {
+        {"hang", SIGTERM, "printint(7) -> signal 15 (Terminated)\n"},
+        {"hang", SIGHUP, "printint(7) -> signal 1 (Hangup)\n"},
+        {"stubborn", SIGTERM, "printint(7)"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(std::string(each.how) + " " + strsignal(each.signal));
+        qel::TemporaryDirectory scratch("qeltrace");
+        fs::path pid_file = scratch.path() / "pid", trace = scratch.path() / "trace";
+        pid_t qeltrace = start_qeltrace(
+            {"--runtime", QEL_ENDING_RUNTIME_DIR, "-o", trace.string(), QEL_ENDING_CALL},
+            {{"QEL_FIXTURE_ENDING", each.how}, {"QEL_FIXTURE_PID_FILE", pid_file.string()}}, scratch.path());
+        bool started = eventually([&] { return text_of(pid_file).find('\n') != std::string::npos; });
+        if (!started) kill(qeltrace, SIGKILL), waitpid(qeltrace, nullptr, 0);
+        ASSERT_TRUE(started);
+        pid_t program = std::stoi(text_of(pid_file));
+
+        kill(qeltrace, each.signal);
+        int status = 0;
+        bool ended = eventually([&] { return waitpid(qeltrace, &status, WNOHANG) == qeltrace; });
+        if (!ended) kill(qeltrace, SIGKILL), waitpid(qeltrace, &status, 0);
+        bool program_ended = eventually([&] { return !is_running(program); });
+        if (!program_ended) kill(program, SIGKILL);
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(program_ended);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + each.signal) << status;
+        std::string lines = qel::read_file(trace);
+        EXPECT_EQ(lines.substr(lines.rfind("printint")), each.last_line);
+        EXPECT_NE(qel::read_file(scratch.path() / "stderr").find("ended "), std::string::npos);
+    }
+}
+
+// The runtime line and the refusals of qeltrace --runtime DIR are qelsuite's own.
+TEST(Qeltrace, ChecksARuntimeAsTheSuiteDoes) {
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path empty = scratch.path() / "empty", not_elf = scratch.path() / "not-elf",
+             renamed = scratch.path() / "renamed";
+    fs::create_directories(empty);
+    fs::create_directories(not_elf);
+    fs::create_directories(renamed);
+    qel::write_file(not_elf / "libtty.so.1", "not a library\n");
+    fs::copy_file(fs::path(QEL_ENDING_RUNTIME_DIR) / "libtty.so.1", renamed / "libtext.so.1");
+
+    for (const fs::path &dir : {empty, not_elf, renamed, fs::path(QEL_ENDING_RUNTIME_DIR)}) {
+        SCOPED_TRACE(dir.string());
+        fs::path trace = scratch.path() / "trace";
+        qel::ProcessSpec suite;
+        suite.program = QEL_RUNNER;
+        suite.arguments = {"--runtime", dir.string(), "minusone"};
+        qel::ProcessResult judged = qel::run_process(suite);
+        qel::ProcessResult traced_run =
+            run_qeltrace({"--runtime", dir.string(), "-o", trace.string(), "minusone"});
+
+        EXPECT_EQ(traced_run.how_it_ended(), judged.how_it_ended()) << traced_run.err;
+        if (judged.exit_status == 2) {
+            EXPECT_EQ(traced_run.err, "qeltrace" + judged.err.substr(judged.err.find(':')));
+            EXPECT_FALSE(fs::exists(trace));  // refused before anything ran
+        } else {
+            std::string runtime_line = judged.out.substr(0, judged.out.find('\n') + 1);
+            EXPECT_EQ(traced_run.err.substr(0, runtime_line.size()), runtime_line);
+            EXPECT_EQ(qel::read_file(trace), "qel_runtime_init()\nqel_runtime_cleanup()\n");
+        }
+        fs::remove(trace);
+    }
+}
+
+// A suite program, or a case of one, named reads its expected input, and so traces as
+// expected.
+TEST(Qeltrace, GivesASuiteProgramItsInput) {
+    fs::path greeter = fs::path(QEL_EXPECTED_DIR) / "greeter";
+    std::map<std::string, fs::path> expectations;  // the name qeltrace is given: its directory
+    if (fs::exists(greeter / "stdin")) expectations["greeter"] = greeter;
+    if (fs::is_directory(greeter / "cases")) {
+        for (const auto &each : fs::directory_iterator(greeter / "cases")) {
+            if (fs::exists(each.path() / "stdin"))
+                expectations["greeter." + each.path().filename().string()] = each.path();
+        }
+    }
+    ASSERT_FALSE(expectations.empty());
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path trace = scratch.path() / "trace";
+    for (const auto &[name, directory] : expectations) {
+        SCOPED_TRACE(name);
+        qel::ProcessResult run = run_qeltrace({"-o", trace.string(), name});
+        EXPECT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(qel::read_file(trace), qel::read_file(directory / "trace"));
     }
 }
 

@@ -38,7 +38,8 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
     auto start = std::chrono::steady_clock::now();
     ProgramResult result;
     result.name = expected.name;
-    fs::path program = settings.program_dir / expected.name;
+    result.judged = judging.level;
+    fs::path program = settings.program_dir / expected.program;
     if (!fs::exists(program)) {
         result.differences.push_back(
             {Level::required, "program", "program", "    " + program.string() + " does not exist\n"});

@@ -4,10 +4,20 @@
 
 #include "difference.h"
 #include "escape.h"
+#include "forms.h"
 
 namespace qel {
 
 namespace {
+
+// How the run's stdout stands to the expected one.
+struct OutputMatch {
+    bool matched = false;
+    std::size_t length = 0;  // matched: the bytes of stdout that the expected output explains
+    OutputForms forms;       // the forms learnt from the run
+    std::string expected;    // the expected stdout under those forms
+    std::string detail;      // not matched: where and how it differs
+};
 
 class Findings {
   public:
@@ -21,6 +31,7 @@ class Findings {
     void ending(const Run &run, const char *which, const Run *first);
     void leftovers(const Run &run, const char *which, const Run *first);
     void output(const Run &run);
+    OutputMatch match_output(const std::string &out) const;
     void message(const Run &run);
     void record(const Run &run);
     void same_output(const Run &run, const Run &first);
@@ -83,17 +94,44 @@ void Findings::leftovers(const Run &run, const char *which, const Run *first) {
         "    the program ended while a process it started still ran; the runner ended it\n");
 }
 
+// The expected stdout under the forms the run's own printint and println use, when the
+// output leaves them open: the console calls come from the expected trace, which the
+// traced run must match, and the rest of the expected stdout (the result line) is fixed.
+OutputMatch Findings::match_output(const std::string &out) const {
+    const std::string &expected = expected_.out;
+    auto segments = expected_.trace ? console_output_of(*expected_.trace) : std::nullopt;
+    std::string console = segments ? render(*segments, {}) : "";
+    if (!segments || !has_open_forms(*segments) || !expected.starts_with(console)) {
+        bool matched = expected_.fails() ? out.starts_with(expected) : out == expected;
+        return {matched, expected.size(), {}, expected, describe_text_difference(expected, out)};
+    }
+    segments->push_back({Segment::Kind::text, expected.substr(console.size()), 0});
+    FormMatch match = learn_forms(*segments, out, expected_.fails());
+    if (match.matched) return {true, match.length, match.forms, render(*segments, match.forms), ""};
+    std::string learnt = render(*segments, match.partial);
+    return {false, 0, match.partial, learnt,
+            "    no single form of printint and println explains byte " + std::to_string(match.furthest) +
+                " of stdout\n" + describe_text_difference(learnt, out)};
+}
+
 void Findings::output(const Run &run) {
     const std::string &out = run.process.out;
     if (out == expected_.out) return;
-    if (!expected_.fails() || !out.starts_with(expected_.out)) {
-        add(Level::required, "stdout", "stdout", describe_text_difference(expected_.out, out));
-    } else if (holds_result_line(std::string_view(out).substr(expected_.out.size()))) {
+    OutputMatch match = match_output(out);
+    if (!match.matched) {
+        add(Level::required, "stdout", "stdout", match.detail);
+        return;
+    }
+    for (const auto &form : form_differences(match.forms))
+        add(Level::reference, "stdout", form,
+            "    " + form + "\n" + describe_text_difference(expected_.out, out));
+    if (match.length == out.size()) return;
+    if (holds_result_line(std::string_view(out).substr(match.length))) {
         add(Level::required, "stdout", "stdout",
             "    a result line after what the program printed: the run went on after the failure\n" +
-                describe_text_difference(expected_.out, out));
+                describe_text_difference(match.expected, out));
     } else {
-        add(Level::reference, "stdout", "stdout", describe_text_difference(expected_.out, out));
+        add(Level::reference, "stdout", "stdout", describe_text_difference(match.expected, out));
     }
 }
 
@@ -204,7 +242,9 @@ bool holds_result_line(std::string_view text) {
     return false;
 }
 
-std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs) {
+namespace {
+
+std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns &runs) {
     Findings findings(expected);
     findings.ending(runs.with_file, "", nullptr);
     findings.leftovers(runs.with_file, "", nullptr);
@@ -223,6 +263,56 @@ std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &ru
         findings.trace(runs.traced);
     }
     return findings.take();
+}
+
+bool meets_required(const std::vector<Difference> &differences) {
+    return std::none_of(differences.begin(), differences.end(),
+                        [](const Difference &d) { return d.level == Level::required; });
+}
+
+// The runs judged against an outcome the required level accepts besides ours, with ours
+// still the reference.
+std::vector<Difference> judge_as_accepted(const Expectation &expected, const Accepted &accepted,
+                                          const ProgramRuns &runs) {
+    Expectation other = expected;
+    other.out = accepted.out;
+    other.trace = accepted.trace;
+    other.required = accepted.demands;
+    other.accepted.clear();
+    return judge_as(other, runs);
+}
+
+// What differs from ours when the run met another accepted outcome, in a line each.
+std::string against_ours(const std::vector<Difference> &ours) {
+    std::string text;
+    for (const auto &difference : ours) {
+        std::string line = difference.detail.substr(0, difference.detail.find('\n'));
+        auto start = line.find_first_not_of(' ');
+        text +=
+            "      " + difference.what + ": " + (start == std::string::npos ? "" : line.substr(start)) + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs) {
+    std::vector<Difference> found = judge_as(expected, runs);
+    if (!meets_required(found)) {
+        for (const auto &accepted : expected.accepted) {
+            std::vector<Difference> other = judge_as_accepted(expected, accepted, runs);
+            if (!meets_required(other)) continue;
+            other.insert(other.begin(),
+                         {Level::reference, "outcome", accepted.about,
+                          "    " + accepted.about + "; against ours:\n" + against_ours(found)});
+            found = std::move(other);
+            break;
+        }
+    }
+    // What fails the required level leads; what differs from the reference only follows.
+    std::stable_partition(found.begin(), found.end(),
+                          [](const Difference &d) { return d.level == Level::required; });
+    return found;
 }
 
 }  // namespace qel

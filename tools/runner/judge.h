@@ -1,5 +1,8 @@
-// Compares the runs of a program with its expected outcome at both levels and lists
-// every difference, the root cause first.
+// Compares the runs of a case with its expected outcome at both levels and lists every
+// difference: those that fail the required level first, the root cause first among them.
+// The output forms of printint and println are learnt from the run.  A run that fails
+// the required level against ours but meets an outcome the case also accepts is judged
+// against that one, with its differences from ours at the reference level.
 #pragma once
 
 #include <vector>

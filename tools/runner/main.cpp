@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
     std::vector<Expectation> expectations;
     for (const auto &name : names) {
         Expectation expectation =
-            load_expectation(options.expected_dir / name, data_model_of(options.run.program_dir / name));
+            load_case(options.expected_dir, name, data_model_of(options.run.program_dir / program_of(name)));
         if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
     }
     return expectations;
@@ -72,21 +73,25 @@ void show_progress(const Progress &progress) {
     std::fflush(stdout);
 }
 
+// Each program once, however many cases run it.
 std::vector<fs::path> existing_programs(const Options &options,
                                         const std::vector<Expectation> &expectations) {
     std::vector<fs::path> programs;
     for (const auto &expectation : expectations) {
-        fs::path program = options.run.program_dir / expectation.name;
-        if (fs::exists(program)) programs.push_back(program);
+        fs::path program = options.run.program_dir / expectation.program;
+        if (fs::exists(program) && std::find(programs.begin(), programs.end(), program) == programs.end())
+            programs.push_back(program);
     }
     return programs;
 }
 
-int list_programs(const std::vector<fs::path> &programs, std::size_t width) {
-    for (const auto &program : programs) {
+int list_cases(const Options &options, const std::vector<Expectation> &expectations, std::size_t width) {
+    for (const auto &expectation : expectations) {
+        fs::path program = options.run.program_dir / expectation.program;
+        if (!fs::exists(program)) continue;
         std::string libraries;
         for (const auto &library : runtime_libraries_of(program)) libraries += " " + library;
-        std::printf("%-*s %s\n", static_cast<int>(width), program.filename().c_str(), libraries.c_str());
+        std::printf("%-*s %s\n", static_cast<int>(width), expectation.name.c_str(), libraries.c_str());
     }
     return 0;
 }
@@ -108,7 +113,7 @@ int run(Options &options) {
     TableStyle style{0, options.verbose};
     for (const auto &expectation : expectations)
         style.name_width = std::max(style.name_width, expectation.name.size());
-    if (options.list) return list_programs(programs, style.name_width);
+    if (options.list) return list_cases(options, expectations, style.name_width);
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     File junit = open_junit(options.junit_file);
@@ -118,9 +123,11 @@ int run(Options &options) {
     bool progress_shown = false;
     std::vector<ProgramResult> reported;
     SuiteHooks hooks;
+    std::set<fs::path> asked;  // each program once, however many cases run it
     hooks.admit = [&](const Expectation &expectation) {
-        fs::path program = options.run.program_dir / expectation.name;
-        if (fs::exists(program)) verify_loading(runtime, program, options.run.wrapper);
+        fs::path program = options.run.program_dir / expectation.program;
+        if (fs::exists(program) && asked.insert(program).second)
+            verify_loading(runtime, program, options.run.wrapper);
     };
     hooks.on_admitted = [&] {
         if (progress_shown) std::printf("\r\033[K");

@@ -35,13 +35,31 @@ std::string kinds_of(const std::vector<Difference> &differences) {
     return joined_once(differences, &Difference::what, false);
 }
 
+std::vector<Difference> failing_differences(const ProgramResult &result) {
+    std::vector<Difference> failing;
+    for (const auto &difference : result.differences) {
+        if (ProgramResult::fails(difference, result.judged)) failing.push_back(difference);
+    }
+    return failing;
+}
+
+std::vector<Difference> reference_only_differences(const ProgramResult &result) {
+    std::vector<Difference> only;
+    for (const auto &difference : result.differences) {
+        if (!ProgramResult::fails(difference, result.judged)) only.push_back(difference);
+    }
+    return only;
+}
+
 std::string failure_summary(const ProgramResult &result) {
-    const auto &differences = result.differences;
+    const auto differences = failing_differences(result);
     if (differences.empty()) return "";
     const Difference &root = differences.front();
     std::string text = root.stopped ? root.brief : "differs in " + kinds_of(differences);
     if (root.stopped && differences.size() > 1)
         text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
+    std::string reference_only = reference_briefs(reference_only_differences(result));
+    if (!reference_only.empty()) text += "; reference also differs: " + reference_only;
     if (!result.skipped.empty()) text += "; later runs skipped";
     return text;
 }

@@ -22,7 +22,8 @@ enum class Verdict { pass, fail, xfail, xpass };
 
 struct ProgramResult {
     std::string name;
-    std::vector<Difference> differences;      // the root cause first
+    std::vector<Difference> differences;      // what fails the required level first, the root cause first
+    Level judged = Level::reference;          // the level the verdict is given at
     std::string seen;                         // what the run with a result file left
     std::string skipped;                      // the runs not made, and why; empty: none
     std::vector<std::filesystem::path> kept;  // files saved for reading
@@ -31,9 +32,12 @@ struct ProgramResult {
 
     bool meets(Level level) const {
         for (const auto &difference : differences) {
-            if (level == Level::reference || difference.level == Level::required) return false;
+            if (fails(difference, level)) return false;
         }
         return true;
+    }
+    static bool fails(const Difference &difference, Level level) {
+        return level == Level::reference || difference.level == Level::required;
     }
     bool failed_run() const { return verdict == Verdict::fail || verdict == Verdict::xpass; }
 };
@@ -43,9 +47,15 @@ const char *verdict_name(Verdict verdict);
 // What differed, each kind named once in the order found: "stdout, exit status".
 std::string kinds_of(const std::vector<Difference> &differences);
 
-// What went wrong, in a line: "differs in stdout, exit status", or, when the run did not
-// finish, how it ended first: "timed out after 10 s; differs in stdout; later runs skipped".
+// What went wrong at the level judged, in a line: "differs in stdout, exit status", or,
+// when the run did not finish, how it ended first: "timed out after 10 s; differs in
+// stdout; later runs skipped"; then, apart, what differs from the reference only:
+// "differs in trace; reference also differs: exit status 3 (ours 70), message".
 std::string failure_summary(const ProgramResult &result);
+
+// The differences that fail the level judged, and those that differ from the reference only.
+std::vector<Difference> failing_differences(const ProgramResult &result);
+std::vector<Difference> reference_only_differences(const ProgramResult &result);
 
 // The briefs of the reference-level differences: "exit status 3 (ours 70), message".
 std::string reference_briefs(const std::vector<Difference> &differences);

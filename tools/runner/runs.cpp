@@ -21,7 +21,7 @@ fs::path fresh_directory(const fs::path &parent, const char *name) {
 
 ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings, const fs::path &cwd) {
     ProcessSpec launch;
-    launch.program = (settings.program_dir / expected.name).string();
+    launch.program = (settings.program_dir / expected.program).string();
     if (!settings.wrapper.empty()) {
         launch.arguments.assign(settings.wrapper.begin() + 1, settings.wrapper.end());
         launch.arguments.push_back(launch.program);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "expectation.h"
 #include "file_bytes.h"
 
 namespace qel {
@@ -39,8 +40,20 @@ std::string or_list(const std::vector<std::string> &names) {
 
 std::string unknown_name(const std::string &pattern, const std::vector<std::string> &all) {
     std::string text = "no program matches '" + pattern + "'";
-    auto near = nearest_names(pattern, all);
+    std::vector<std::string> names = all;
+    for (const auto &each : all) {
+        if (program_of(each) != each &&
+            std::find(names.begin(), names.end(), program_of(each)) == names.end())
+            names.push_back(program_of(each));
+    }
+    auto near = nearest_names(pattern, names);
     return near.empty() ? text + " (--list shows them)" : text + "; did you mean " + or_list(near) + "?";
+}
+
+// A case is chosen by its own name or by its program's, which stands for all its cases.
+bool matches(const std::string &pattern, const std::string &case_name) {
+    return fnmatch(pattern.c_str(), case_name.c_str(), 0) == 0 ||
+           fnmatch(pattern.c_str(), program_of(case_name).c_str(), 0) == 0;
 }
 
 std::string trimmed(const std::string &text) {
@@ -54,7 +67,15 @@ std::string trimmed(const std::string &text) {
 std::vector<std::string> programs_in(const fs::path &expected_dir) {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(expected_dir)) {
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+        if (!entry.is_directory()) continue;
+        std::string program = entry.path().filename().string();
+        if (!fs::is_directory(entry.path() / "cases")) {
+            names.push_back(program);
+            continue;
+        }
+        for (const auto &each : fs::directory_iterator(entry.path() / "cases")) {
+            if (each.is_directory()) names.push_back(program + "." + each.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -67,7 +88,7 @@ std::vector<std::string> select_programs(const std::vector<std::string> &all,
     for (const auto &pattern : patterns) {
         bool matched = false;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            if (fnmatch(pattern.c_str(), all[i].c_str(), 0) == 0) chosen[i] = matched = true;
+            if (matches(pattern, all[i])) chosen[i] = matched = true;
         }
         if (!matched) throw std::invalid_argument(unknown_name(pattern, all));
     }
@@ -101,11 +122,15 @@ std::set<std::string> read_name_list(const fs::path &file, const std::vector<std
         ++number;
         std::string name = trimmed(line.substr(0, line.find('#')));
         if (name.empty()) continue;
-        if (std::find(all.begin(), all.end(), name) == all.end()) {
+        bool known = false;
+        for (const auto &each : all) {
+            if (each != name && program_of(each) != name) continue;
+            names.insert(each);
+            known = true;
+        }
+        if (!known)
             throw std::runtime_error(file.string() + ":" + std::to_string(number) + ": " +
                                      unknown_name(name, all));
-        }
-        names.insert(name);
     }
     return names;
 }

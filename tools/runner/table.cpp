@@ -26,10 +26,21 @@ std::string first_line(const std::string &text) {
     return start == std::string::npos ? "" : line.substr(start);
 }
 
+// What differs from the reference only, after what fails: briefly, or in full with -v.
+std::string reference_only_details(const ProgramResult &result, const TableStyle &style) {
+    auto only = reference_only_differences(result);
+    if (only.empty()) return "";
+    if (!style.verbose) return "  differs from the reference only: " + reference_briefs(only) + "\n";
+    std::string text;
+    for (const auto &difference : only)
+        text += "  " + difference.what + " differs from the reference only:\n" + difference.detail;
+    return text;
+}
+
 std::string details_of_one(const ProgramResult &result, const TableStyle &style) {
     std::string text = "\n--- " + result.name + " (" + result.seen + ")\n";
     bool first = true;
-    for (const auto &difference : result.differences) {
+    for (const auto &difference : failing_differences(result)) {
         if (difference.stopped && (first || style.verbose)) {
             text += "  " + difference.brief + "\n" + difference.detail;
         } else if (first || style.verbose) {
@@ -39,6 +50,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
         }
         first = false;
     }
+    text += reference_only_details(result, style);
     if (!result.skipped.empty()) text += "  skipped: " + result.skipped + "\n";
     if (!result.kept.empty()) text += "  kept: " + result.kept.front().parent_path().string() + "/\n";
     return text;

@@ -5,17 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "elf_file.h"
 #include "layout.h"
 #include "report_channel.h"
+#include "runtime_selection.h"
+#include "trace_variables.h"
 #include "traced_run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int usage_status = 2;
+constexpr int refused_runtime_status = 2;
 constexpr int cannot_execute_status = 126;
 constexpr int not_found_status = 127;
 constexpr int killed_status_base = 128;
@@ -23,14 +30,19 @@ constexpr int killed_status_base = 128;
 void usage(std::FILE *stream) {
     std::fputs(
         "usage: qeltrace [-o FILE] [--runtime DIR] PROGRAM [ARGUMENT...]\n"
-        "Runs PROGRAM (a path, or the name of one of the suite's programs) with every call it\n"
-        "makes into the runtime logged, to standard error or to FILE.\n"
+        "Runs PROGRAM (a path, or the name of one of the suite's programs or of its cases,\n"
+        "PROGRAM.CASE, which then reads its expected input) with every call it makes into\n"
+        "the runtime logged, to standard error or to FILE.  Lines of the processes it starts\n"
+        "begin with \"[pid N] \".\n"
         "  -o FILE        write the trace to FILE\n"
-        "  --runtime DIR  load the runtime libraries from DIR instead of the suite's own\n"
+        "  --runtime DIR  load the runtime libraries that DIR holds instead of the suite's\n"
+        "                 own, checked first as qelsuite checks them\n"
         "Exit status: the program's own when it exited and its whole trace was written;\n"
-        "128+N when signal N ended it; 125 when the trace could not be written in full\n"
-        "(whatever the program did); 126 when PROGRAM cannot be executed; 127 when it or\n"
-        "the tracer library is not found; 2 when called wrongly.\n",
+        "128+N when signal N ended it, or ended qeltrace (SIGTERM, SIGHUP), which then\n"
+        "ended the program; 125 when the trace could not be written in full (whatever the\n"
+        "program did); 126 when PROGRAM cannot be executed; 127 when it or the tracer\n"
+        "library is not found; 2 when called wrongly, when --runtime refuses DIR, or when\n"
+        "the program calls an operation that no loaded library defines.\n",
         stream);
 }
 
@@ -40,21 +52,13 @@ void usage(std::FILE *stream) {
     std::exit(usage_status);
 }
 
-std::string program_path(const std::string &name) {
-    if (name.find('/') != std::string::npos) return name;
-    std::filesystem::path suite_program = qel::default_program_dir() / name;
-    return std::filesystem::exists(suite_program) ? suite_program.string() : name;
-}
+struct Options {
+    std::optional<fs::path> runtime_dir;
+    int program_index = 0;  // of argv
+};
 
-// Puts value first on a colon-separated search path.
-void prepend(const char *variable, const std::string &value) {
-    const char *old = std::getenv(variable);
-    std::string combined = old != nullptr && *old != '\0' ? value + ":" + old : value;
-    setenv(variable, combined.c_str(), 1);
-}
-
-// The options, applied to this process's environment; returns the index of PROGRAM.
-int apply_options(int argc, char **argv) {
+Options parse_options(int argc, char **argv) {
+    Options options;
     int next = 1;
     for (; next < argc && argv[next][0] == '-'; ++next) {
         std::string option = argv[next];
@@ -65,15 +69,73 @@ int apply_options(int argc, char **argv) {
         if (option != "-o" && option != "--runtime") fail_usage("unknown option " + option);
         if (next + 1 >= argc) fail_usage(option + " needs a value");
         const char *value = argv[++next];
-        if (option == "-o") {
-            setenv("QEL_TRACE_FILE", value, 1);
-        } else {
-            if (!std::filesystem::is_directory(value)) fail_usage(std::string("no directory ") + value);
-            prepend("LD_LIBRARY_PATH", std::filesystem::absolute(value).string());
-        }
+        // Absolute, so that a traced process that changes directory adds to the same trace.
+        if (option == "-o") setenv(qel::trace_variables::trace_file, fs::absolute(value).c_str(), 1);
+        if (option == "--runtime") options.runtime_dir = value;
     }
     if (next >= argc) fail_usage("no program given");
-    return next;
+    options.program_index = next;
+    return options;
+}
+
+// A program to run, and the input qeltrace gives it (empty: its own standard input).
+struct Program {
+    std::string path;
+    std::string input;
+};
+
+// A name without a slash is one of the suite's programs when the suite has it, or one
+// of its cases, PROGRAM.CASE; it reads the input of its expectations, if they name one.
+Program find_program(const std::string &name) {
+    if (name.find('/') != std::string::npos) return {name, ""};
+    std::size_t dot = name.find('.');
+    fs::path suite_program = qel::default_program_dir() / name.substr(0, dot);
+    if (!fs::exists(suite_program)) return {name, ""};
+    fs::path expectations = qel::default_expected_dir() / name.substr(0, dot);
+    if (dot != std::string::npos) {
+        expectations /= fs::path("cases") / name.substr(dot + 1);
+        if (!fs::is_directory(expectations))
+            fail_usage(name.substr(0, dot) + " has no case " + name.substr(dot + 1));
+    }
+    fs::path input = expectations / "stdin";
+    return {suite_program.string(), fs::exists(input) ? input.string() : ""};
+}
+
+bool is_elf_program(const fs::path &program) {
+    try {
+        return !qel::read_elf(program).shared_object;
+    } catch (const std::runtime_error &) {
+        return false;  // a script, or no file at all: starting it says what is wrong
+    }
+}
+
+// The checks that qelsuite makes of DIR before anything runs, the environment of its
+// runs and its runtime line, on standard error (standard output is the program's).
+void choose_runtime(const fs::path &dir, const fs::path &program) {
+    std::vector<fs::path> checked;
+    if (is_elf_program(program)) checked.push_back(program);
+    qel::RuntimeSelection selection = qel::select_runtime(dir, qel::default_library_dir(), checked);
+    for (const auto &each : checked) qel::verify_loading(selection, each);
+    for (const auto &[variable, value] : selection.environment) {
+        if (value)
+            setenv(variable.c_str(), value->c_str(), 1);
+        else
+            unsetenv(variable.c_str());
+    }
+    std::fprintf(stderr, "%s\n", selection.description().c_str());
+}
+
+// Puts value first on a colon-separated search path.
+void prepend(const char *variable, const std::string &value) {
+    const char *old = std::getenv(variable);
+    std::string combined = old != nullptr && *old != '\0' ? value + ":" + old : value;
+    setenv(variable, combined.c_str(), 1);
+}
+
+void say_how_it_was_stopped(const qel::TracedRun &run, const std::string &program) {
+    std::string how = run.killed ? ", killed after " + std::to_string(qel::stop_grace_seconds) + " s" : "";
+    std::fprintf(stderr, "qeltrace: received signal %d (%s): ended %s%s\n", run.stopped_by,
+                 strsignal(run.stopped_by), program.c_str(), how.c_str());
 }
 
 // What qeltrace says and returns once the program has run.  The library has already
@@ -91,6 +153,10 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
     if (run.signal != 0)
         std::fprintf(stderr, "qeltrace: %s was killed by signal %d (%s)\n", program.c_str(), run.signal,
                      strsignal(run.signal));
+    if (run.stopped_by != 0) {
+        say_how_it_was_stopped(run, program);
+        return killed_status_base + run.stopped_by;
+    }
     if (run.write_failed) {
         std::fprintf(stderr, "qeltrace: the trace of %s could not be written in full\n", program.c_str());
         return qel::trace_report::trace_failure_status;
@@ -101,23 +167,32 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    int first = apply_options(argc, argv);
+    qel::ignore_sigpipe_in_qeltrace();
+    Options options = parse_options(argc, argv);
+    std::vector<std::string> arguments(argv + options.program_index, argv + argc);
+    std::string name = arguments[0];
+    Program program = find_program(name);
+    arguments[0] = program.path;
 
-    std::filesystem::path tracer = qel::default_tracer_library();
-    if (!std::filesystem::exists(tracer)) {
+    if (options.runtime_dir) {
+        try {
+            choose_runtime(*options.runtime_dir, program.path);
+        } catch (const std::runtime_error &error) {
+            std::fprintf(stderr, "qeltrace: %s\n", error.what());
+            return refused_runtime_status;
+        }
+    }
+    fs::path tracer = qel::default_tracer_library();
+    if (!fs::exists(tracer)) {
         std::fprintf(stderr, "qeltrace: the tracer library %s is missing\n", tracer.c_str());
         return not_found_status;
     }
     prepend("LD_PRELOAD", tracer.string());
 
-    std::vector<std::string> arguments(argv + first, argv + argc);
-    std::string program = arguments[0];
-    arguments[0] = program_path(program);
     try {
-        return account_for(qel::run_traced(arguments), program);
+        return account_for(qel::run_traced(arguments, program.input), name);
     } catch (const std::runtime_error &error) {
-        std::fprintf(stderr, "qeltrace: cannot start %s: %s: %s\n", program.c_str(), error.what(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "qeltrace: cannot start %s: %s\n", name.c_str(), error.what());
         return cannot_execute_status;
     }
 }

@@ -4,9 +4,14 @@
 
 #include <string>
 
+#include "readable_memory.h"
+
 namespace qel {
 
+// How many bytes of a long string a trace shows.
+inline constexpr std::size_t shown_string_bytes = 200;
+
 std::string render_char(int value);
-std::string render_string(const char *text);  // a long string is cut, with its length
+std::string render_string(const readable_memory::StringBytes &text);  // a long one is cut, with its length
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "readable_memory.h"
 #include "trace_output.h"
 
 namespace qel {
@@ -76,6 +77,7 @@ void watch_fatal_signals() {
 // Before the program runs: the trace file exists even when nothing is called.
 [[gnu::constructor]] void start_tracing() {
     trace_output::open();
+    readable_memory::prepare();
     std::atexit(end_during_exit);
     watch_fatal_signals();
 }

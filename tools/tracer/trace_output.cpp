@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "quiet_write.h"
 #include "report_channel.h"
+#include "trace_variables.h"
 
 namespace qel::trace_output {
 
@@ -19,11 +23,14 @@ namespace {
 int trace_fd = STDERR_FILENO;
 int report_fd = -1;
 char trace_path[PATH_MAX] = "standard error";
+pid_t first_process = 0;  // 0: this process was started by a traced one
 bool any_call_traced = false;
 bool write_has_failed = false;
 volatile sig_atomic_t call_in_progress = 0;
 
-void write_raw(int fd, const char *bytes, std::size_t length) { (void)!write(fd, bytes, length); }
+void write_raw(int fd, const char *bytes, std::size_t length) {
+    (void)write_without_sigpipe(fd, bytes, length);
+}
 
 void write_text(int fd, const char *text) { write_raw(fd, text, std::strlen(text)); }
 
@@ -48,7 +55,7 @@ void report_failure(const char *what_failed, int error) {
 
 void write_trace(const char *bytes, std::size_t length) {
     while (length > 0 && !write_has_failed) {
-        ssize_t written = write(trace_fd, bytes, length);
+        ssize_t written = write_without_sigpipe(trace_fd, bytes, length);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             report_failure("write the trace to ", written < 0 ? errno : ENOSPC);
@@ -68,24 +75,55 @@ int above_standard_streams(int fd) {
     return moved;
 }
 
-// The pipe qeltrace reads, if it set one up; the variable goes, so that a program the
-// traced one starts does not write to whatever that descriptor is in it.
+// The pipe qeltrace reads, if it set one up and the named descriptor is still that
+// pipe (a program may have closed it and opened something else there).  It stays
+// open across exec, for the traced programs this one starts.
 void open_report_channel() {
-    const char *named = std::getenv(trace_report::descriptor_variable);
+    const char *named = std::getenv(trace_variables::report_descriptor);
     if (named == nullptr) return;
-    int fd = std::atoi(named);
-    unsetenv(trace_report::descriptor_variable);
-    if (fd > STDERR_FILENO && fcntl(fd, F_SETFD, FD_CLOEXEC) == 0) report_fd = fd;
+    char *rest = nullptr;
+    long fd = std::strtol(named, &rest, 10);
+    if (*rest != ':' || fd <= STDERR_FILENO || fd > INT_MAX) return;
+    unsigned long long inode = std::strtoull(rest + 1, nullptr, 10);
+    struct stat status {};
+    if (fstat(static_cast<int>(fd), &status) == 0 && S_ISFIFO(status.st_mode) && status.st_ino == inode)
+        report_fd = static_cast<int>(fd);
+}
+
+// The first traced process empties the trace; those it starts add to it.  A process
+// that runs the program under it (valgrind, qemu-user, a wrapper) makes no traced
+// call: it claims to be the first only once it makes one, and the same process after
+// an exec is still the first.  Returns whether the trace is this process's to empty.
+bool learn_first_process() {
+    const char *first = std::getenv(trace_variables::first_process);
+    if (first == nullptr || std::atol(first) == getpid()) first_process = getpid();
+    return first == nullptr;
+}
+
+void claim_first_process() {
+    if (first_process != getpid() || std::getenv(trace_variables::first_process) != nullptr) return;
+    setenv(trace_variables::first_process, std::to_string(first_process).c_str(), 1);
+}
+
+// A line of any process but the first begins with its pid, so that the lines of
+// several processes in one trace can be told apart.  A forked child shares the first
+// process's state, so the pid is asked each time.
+std::string process_mark() {
+    pid_t self = getpid();
+    if (self == first_process) return "";
+    return "[pid " + std::to_string(self) + "] ";
 }
 
 }  // namespace
 
 void open() {
     open_report_channel();
-    const char *path = std::getenv("QEL_TRACE_FILE");
+    int truncate = learn_first_process() ? O_TRUNC : 0;
+    const char *path = std::getenv(trace_variables::trace_file);
     if (path == nullptr) return;
     std::strncpy(trace_path, path, sizeof trace_path - 1);
-    trace_fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    trace_fd =
+        above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_APPEND | truncate | O_CLOEXEC, 0666));
     if (trace_fd < 0) {
         report_failure("open the trace file ", errno);
         _exit(trace_report::trace_failure_status);
@@ -93,9 +131,14 @@ void open() {
 }
 
 void begin_call(std::string_view call) {
-    if (!any_call_traced) report(trace_report::call_traced);
+    if (!any_call_traced) {
+        report(trace_report::call_traced);
+        claim_first_process();
+    }
     any_call_traced = true;
-    write_trace(call.data(), call.size());
+    std::string line = process_mark();
+    line += call;
+    write_trace(line.data(), line.size());
     call_in_progress = 1;
 }
 

@@ -12,6 +12,7 @@
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
+#include "readable_memory.h"
 #include "render.h"
 #include "traced_call.h"
 
@@ -32,6 +33,14 @@ Function next_definition(const char *name) {
 Names &names() {
     static Names all;
     return all;
+}
+
+// A string by its text, read without a fault; one whose bytes cannot all be read up to
+// the NUL by its address's name, as the runtime will reject it.
+std::string shown_string(const char *text) {
+    if (text == nullptr) return "NULL";
+    auto bytes = readable_memory::read_string(text, shown_string_bytes);
+    return bytes ? render_string(*bytes) : names().address(text);
 }
 
 }  // namespace
@@ -116,16 +125,16 @@ void *qel_deref(void *address) {
 const char *qel_string_tocstr(qel_string string) {
     NEXT(qel_string_tocstr);
     if (!FROM_PROGRAM) return next(string);
-    TracedCall call("qel_string_tocstr", {render_string(string)});
+    TracedCall call("qel_string_tocstr", {shown_string(string)});
     const char *bytes = next(string);
-    call.returned(render_string(bytes));
+    call.returned(shown_string(bytes));
     return bytes;
 }
 
 void qel_abort(const char *message) {
     NEXT(qel_abort);
     if (!FROM_PROGRAM) return next(message);
-    TracedCall call("qel_abort", {render_string(message)});
+    TracedCall call("qel_abort", {shown_string(message)});
     next(message);
     call.returned();
 }
@@ -133,7 +142,7 @@ void qel_abort(const char *message) {
 void qel_error(qel_string message) {
     NEXT(qel_error);
     if (!FROM_PROGRAM) return next(message);
-    TracedCall call("qel_error", {render_string(message)});
+    TracedCall call("qel_error", {shown_string(message)});
     next(message);
     call.returned();
 }
@@ -141,7 +150,7 @@ void qel_error(qel_string message) {
 void print(qel_string text) {
     NEXT(print);
     if (!FROM_PROGRAM) return next(text);
-    TracedCall call("print", {render_string(text)});
+    TracedCall call("print", {shown_string(text)});
     next(text);
     call.returned();
 }
@@ -149,7 +158,7 @@ void print(qel_string text) {
 void println(qel_string text) {
     NEXT(println);
     if (!FROM_PROGRAM) return next(text);
-    TracedCall call("println", {render_string(text)});
+    TracedCall call("println", {shown_string(text)});
     next(text);
     call.returned();
 }
@@ -167,14 +176,14 @@ qel_string readline(void) {
     if (!FROM_PROGRAM) return next();
     TracedCall call("readline", {});
     qel_string line = next();
-    call.returned(render_string(line));
+    call.returned(shown_string(line));
     return line;
 }
 
 int32_t string_length(qel_string string) {
     NEXT(string_length);
     if (!FROM_PROGRAM) return next(string);
-    TracedCall call("string_length", {render_string(string)});
+    TracedCall call("string_length", {shown_string(string)});
     int32_t length = next(string);
     call.returned(std::to_string(length));
     return length;
@@ -183,7 +192,7 @@ int32_t string_length(qel_string string) {
 qel_array string_to_chararray(qel_string string) {
     NEXT(string_to_chararray);
     if (!FROM_PROGRAM) return next(string);
-    TracedCall call("string_to_chararray", {render_string(string)});
+    TracedCall call("string_to_chararray", {shown_string(string)});
     qel_array chars = next(string);
     call.returned(names().new_array(chars));
     return chars;
@@ -194,16 +203,16 @@ qel_string string_from_chararray(qel_array chars) {
     if (!FROM_PROGRAM) return next(chars);
     TracedCall call("string_from_chararray", {names().array(chars)});
     qel_string string = next(chars);
-    call.returned(render_string(string));
+    call.returned(shown_string(string));
     return string;
 }
 
 qel_string string_join(qel_string left, qel_string right) {
     NEXT(string_join);
     if (!FROM_PROGRAM) return next(left, right);
-    TracedCall call("string_join", {render_string(left), render_string(right)});
+    TracedCall call("string_join", {shown_string(left), shown_string(right)});
     qel_string joined = next(left, right);
-    call.returned(render_string(joined));
+    call.returned(shown_string(joined));
     return joined;
 }
 

@@ -1,0 +1,18 @@
+// The environment through which qeltrace, the preload library and every traced process
+// a program starts find one another.
+#pragma once
+
+namespace qel::trace_variables {
+
+// The trace's file; without it, standard error.
+inline constexpr const char *trace_file = "QEL_TRACE_FILE";
+
+// Set by the first traced process (to its pid) for the processes it starts: they add
+// to the trace it began instead of emptying it, and mark their lines.
+inline constexpr const char *first_process = "QEL_TRACE_FIRST_PROCESS";
+
+// "FD:INODE": the write end of qeltrace's report pipe (report_channel.h).  The inode
+// tells a descendant that the descriptor it inherited is still that pipe.
+inline constexpr const char *report_descriptor = "QEL_TRACE_REPORT_FD";
+
+}  // namespace qel::trace_variables
