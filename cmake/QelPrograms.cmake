@@ -5,6 +5,17 @@ set(CMAKE_LINK_LIBRARY_USING_QEL_NEEDED
   "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_QEL_NEEDED_SUPPORTED TRUE)
 
+# The programs start from the C library's entry code alone (Scrt1.o, whose _start calls
+# __libc_start_main), without the C library's crti/crtn and the compiler's crtbegin/crtend.
+# Those serve C++ static objects, transactional memory and profiling, which shipped code
+# has none of, and carry weak references (_ITM_*TMCloneTable, __gmon_start__,
+# __cxa_finalize) that the loader looks up in vain at every start.  Scrt1.o is
+# position-independent, so it serves a program built either way.
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=Scrt1.o
+  OUTPUT_VARIABLE QEL_PROGRAM_START_FILE OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT IS_ABSOLUTE "${QEL_PROGRAM_START_FILE}" OR NOT EXISTS "${QEL_PROGRAM_START_FILE}")
+  message(FATAL_ERROR "${CMAKE_C_COMPILER} names no start file Scrt1.o (it says: ${QEL_PROGRAM_START_FILE})")
+endif()
 
 # qel_add_harnessed_executable(<target> <source> <runtime library>...): the harness, one
 # program source and exactly the runtime libraries named.  The source is also an object
@@ -15,6 +26,7 @@ function(qel_add_harnessed_executable target source)
 
   add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)
   qel_mark_shipped(${target})
+  target_link_options(${target} PRIVATE -nostartfiles ${QEL_PROGRAM_START_FILE})
   # The needed libraries, in this order: the C library, then the runtime libraries in
   # the order given.  The dynamic linker looks symbols up in that order, and finding the
   # C library's own hundred-odd symbols, then the runtime's operations, early makes

@@ -3,8 +3,10 @@
 // line on standard output and, when QEL_RESULT_FILE is set, as a 5-byte record there.
 #include "qelcmain.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +20,19 @@ char **qel_argv;
 
 namespace {
 
-// Opaque to the optimiser, so that the two's complement check runs at run time.
+const char result_write_error[] = "Couldn't write to $QEL_RESULT_FILE";
+
+// Each call is a step with an effect of its own, opaque to the optimiser: it can
+// neither merge two calls nor know the value, so both comparisons run at run time.
 [[gnu::noinline]] int32_t int_max() {
     int32_t value = INT32_MAX;
-    asm("" : "+r"(value));
+    asm volatile("" : "+r"(value));
     return value;
 }
 
 [[gnu::noinline]] int32_t int_min() {
     int32_t value = INT32_MIN;
-    asm("" : "+r"(value));
+    asm volatile("" : "+r"(value));
     return value;
 }
 
@@ -40,74 +45,77 @@ bool wraps_in_twos_complement() {
     return below_min == int_max();
 }
 
+// The C library's standard error stream, looked up only when the message is due: a
+// program that names stderr carries a copy relocation of it, resolved at every start.
+FILE *standard_error() {
+    void *stream = dlsym(RTLD_DEFAULT, "stderr");
+    return stream != nullptr ? *static_cast<FILE **>(stream) : nullptr;
+}
+
 void check_twos_complement() {
     static const char message[] = "Error: not a two's complement machine\n";
     if (!wraps_in_twos_complement()) {
-        std::fwrite(message, 1, sizeof message - 1, stderr);
+        if (FILE *stream = standard_error()) std::fwrite(message, 1, sizeof message - 1, stream);
     }
+}
+
+[[noreturn]] void fail(const char *error) {
+    std::perror(error);
+    std::exit(1);
 }
 
 FILE *really_fopen(const char *filename, const char *mode, const char *error) {
     FILE *stream = std::fopen(filename, mode);
-    if (stream == nullptr) {
-        std::perror(error);
-        std::exit(1);
-    }
+    if (stream == nullptr) fail(error);
     return stream;
 }
 
 void really_fwrite(const void *ptr, size_t size, size_t nitems, FILE *stream, const char *error) {
-    if (std::fwrite(ptr, size, nitems, stream) < nitems) {
-        std::perror(error);
-        std::exit(1);
-    }
+    if (std::fwrite(ptr, size, nitems, stream) < nitems) fail(error);
+}
+
+void really_fflush(FILE *stream, const char *error) {
+    if (std::fflush(stream) != 0) fail(error);
 }
 
 void really_fclose(FILE *stream, const char *error) {
-    if (std::fclose(stream) != 0) {
-        std::perror(error);
-        std::exit(1);
-    }
+    if (std::fclose(stream) != 0) fail(error);
 }
 
-// A closed standard stream is given a descriptor that fails every write, so that the
-// result file cannot take its place and receive what was meant for it.
+// A closed standard stream is given a descriptor that fails every use as a closed one
+// does (opened for the other direction: Bad file descriptor), so that the result file
+// cannot take its place, and a run reads and writes the same with a result file as
+// without one.
 void hold_standard_streams() {
     pollfd streams[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     poll(streams, 3, 0);  // one call tells which are closed: POLLNVAL
     for (int fd = 0; fd <= 2; ++fd) {
-        if ((streams[fd].revents & POLLNVAL) != 0) {
-            if (open("/dev/null", O_RDONLY) != fd) {
-                std::perror("Couldn't open /dev/null");
-                std::exit(1);
-            }
-        }
+        if ((streams[fd].revents & POLLNVAL) == 0) continue;
+        int other_direction = fd == STDIN_FILENO ? O_WRONLY : O_RDONLY;
+        if (open("/dev/null", other_direction) != fd) fail("Couldn't open /dev/null");
     }
 }
 
-// Prints the result line, then delivers it and all the program's output: a failure to
-// write standard output, now or at an earlier implicit flush, means the output is lost,
-// and the run fails.  All streams are flushed, not stdout by name: naming stdout would
-// cost every program a symbol lookup at start-up.  Of the streams, only a result file
-// besides stdout can hold bytes, and its own failure shows when it is closed.
+// Prints the result line, then delivers what the result file holds so far (its status
+// byte) and all the program's output: a failed write of either, now or at an earlier
+// implicit flush, ends the run with the message of its file.  The result file goes
+// first and by itself, so that its failure is never taken for standard output's; all
+// streams are flushed after it rather than stdout by name, since naming stdout would
+// cost every program a copy relocation at start-up.
 void print_and_deliver_result_line(int32_t x, FILE *result_file) {
     bool printed = std::printf("%d\n", x) >= 0;
-    bool flushed = std::fflush(nullptr) == 0 || (result_file != nullptr && std::ferror(result_file));
-    if (!printed || !flushed) {
-        std::perror("Couldn't write to standard output");
-        std::exit(1);
-    }
+    if (result_file != nullptr) really_fflush(result_file, result_write_error);
+    if (!printed || std::fflush(nullptr) != 0) fail("Couldn't write to standard output");
 }
 
 void run_with_result_file(const char *filename) {
     static const unsigned char status_byte = 0;
-    static const char write_error[] = "Couldn't write to $QEL_RESULT_FILE";
     hold_standard_streams();
     FILE *f = really_fopen(filename, "w", "Couldn't open $QEL_RESULT_FILE");
-    really_fwrite(&status_byte, 1, 1, f, write_error);
+    really_fwrite(&status_byte, 1, 1, f, result_write_error);
     int32_t x = _qel_main();
     print_and_deliver_result_line(x, f);
-    really_fwrite(&x, 4, 1, f, write_error);
+    really_fwrite(&x, 4, 1, f, result_write_error);
     really_fclose(f, "Couldn't close $QEL_RESULT_FILE");
 }
 

@@ -1,24 +1,25 @@
 // Strings to char arrays and back, element by element through qel_array_sub: the
 // runtime's arrays promise no more than that.
 #include "export.h"
-#include "failure.h"
 #include "qeltext.h"
 #include "text_checks.h"
 
 namespace {
 
-char *element(qel_array chars, int32_t index) { return static_cast<char *>(qel_array_sub(chars, index, 1)); }
+char *element(qel_array chars, int32_t index) {
+    return static_cast<char *>(qel_array_sub(chars, index, qeltext_char_size));
+}
 
 }  // namespace
 
 // The chars, and a NUL after them (the storage is zero-filled), so that the array turns
 // back into the same string.
 extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
-    int32_t length = qeltext_int_length("string_to_chararray", string);
-    if (length == INT32_MAX) {
-        qel_runtime_error("string_to_chararray: a string of %d bytes leaves no room for its NUL", length);
-    }
-    qel_array chars = qel_array_alloc(1, length + 1);
+    const char *operation = "string_to_chararray";
+    int32_t length = qeltext_int_length(operation, string);
+    int32_t count = qeltext_count_with_nul(operation, length);
+    qeltext_check_memory(operation, "a char array", static_cast<size_t>(count) * qeltext_char_size);
+    qel_array chars = qel_array_alloc(qeltext_char_size, count);
     for (int32_t i = 0; i < length; ++i) *element(chars, i) = string[i];
     return chars;
 }
@@ -26,13 +27,16 @@ extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
 // The chars before the first NUL; an array without one ends in the runtime's index error.
 // A short string is read once, into a buffer on the stack; a longer one is read again.
 extern "C" QEL_EXPORT qel_string string_from_chararray(qel_array chars) {
-    qeltext_check_chars("string_from_chararray", chars);
+    const char *operation = "string_from_chararray";
+    qeltext_check_chars(operation, chars);
     char first[256];
     int32_t length = 0;
     for (char c; (c = *element(chars, length)) != '\0'; ++length) {
         if (length < static_cast<int32_t>(sizeof first)) first[length] = c;
     }
-    auto *text = static_cast<char *>(qel_alloc(static_cast<size_t>(length) + 1));
+    size_t size = static_cast<size_t>(length) + 1;
+    qeltext_check_memory(operation, "a string", size);
+    auto *text = static_cast<char *>(qel_alloc(size));
     for (int32_t i = 0; i < length; ++i) {
         text[i] = i < static_cast<int32_t>(sizeof first) ? first[i] : *element(chars, i);
     }

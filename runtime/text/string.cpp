@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "export.h"
-#include "failure.h"
 #include "qeltext.h"
 #include "text_checks.h"
 
@@ -11,13 +10,11 @@ extern "C" QEL_EXPORT int32_t string_length(qel_string string) {
 }
 
 extern "C" QEL_EXPORT qel_string string_join(qel_string left, qel_string right) {
-    std::size_t left_length = qeltext_length("string_join", left);
-    std::size_t right_length = qeltext_length("string_join", right);
-    std::size_t size = 0;
-    if (__builtin_add_overflow(left_length, right_length, &size) || __builtin_add_overflow(size, 1, &size)) {
-        qel_runtime_error("string_join: strings of %zu and %zu bytes are too long to join", left_length,
-                          right_length);
-    }
+    const char *operation = "string_join";
+    std::size_t left_length = qeltext_length(operation, left);
+    std::size_t right_length = qeltext_length(operation, right);
+    std::size_t size = qeltext_joined_size(operation, left_length, right_length);
+    qeltext_check_memory(operation, "a string", size);
     auto *joined = static_cast<char *>(qel_alloc(size));  // zero-filled: the NUL is there
     // memmove, of the C library's oldest version: one symbol version fewer to check at start-up.
     std::memmove(joined, left, left_length);

@@ -1,6 +1,7 @@
 // Console output, through the same stdio stream as the harness's result line so that
-// everything reaches standard output in call order.  All of it goes through fputs: one
-// C library function for the program to bind, however many kinds of output it makes.
+// everything reaches standard output in call order.  All of it goes through
+// fputs_unlocked: one C library function for the program to bind, however many kinds of
+// output it makes, and no stream lock taken, which a single-threaded run never needs.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,7 @@
 namespace {
 
 void write_bytes(const char *operation, const char *bytes) {
-    if (std::fputs(bytes, stdout) == EOF) {
+    if (fputs_unlocked(bytes, stdout) == EOF) {
         qel_runtime_error("%s: cannot write to standard output: %s", operation, std::strerror(errno));
     }
 }

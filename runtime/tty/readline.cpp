@@ -28,8 +28,8 @@ std::size_t text_length(const char *line, std::size_t length) {
 // sets neither of the stream's flags.
 [[noreturn]] void fail_read(char *line, std::size_t capacity, int error) {
     std::free(line);
-    bool read_error = std::ferror(stdin);
-    bool end_of_input = std::feof(stdin) && !read_error;
+    bool read_error = ferror_unlocked(stdin);
+    bool end_of_input = feof_unlocked(stdin) && !read_error;
     if (!read_error && !end_of_input && error == ENOMEM) {
         qel_runtime_error("readline: out of memory reading a line of more than %zu bytes", capacity);
     }
@@ -40,6 +40,21 @@ std::size_t text_length(const char *line, std::size_t length) {
     qel_runtime_error("readline: end of input");
 }
 
+// That the C allocator can give the line's string now, beside the line read, so that
+// running out of memory for it is reported as readline's: asked of the runtime, it would
+// name the runtime's own allocation instead.  A string shorter than 64 KiB is not
+// checked: it fails only when the process has no memory left at all, and checking it
+// would cost every program that reads a line a symbol binding (malloc) at start-up.
+void check_memory_for_string(char *line, std::size_t size) {
+    if (size < 64 * 1024) return;
+    void *room = std::malloc(size);
+    if (room == nullptr) {
+        std::free(line);
+        qel_runtime_error("readline: out of memory for a string of %zu bytes", size);
+    }
+    std::free(room);
+}
+
 }  // namespace
 
 extern "C" QEL_EXPORT qel_string readline(void) {
@@ -48,6 +63,7 @@ extern "C" QEL_EXPORT qel_string readline(void) {
     ssize_t read = getline(&line, &capacity, stdin);  // errno is read only when this fails
     if (read < 0) fail_read(line, capacity, errno);
     std::size_t length = text_length(line, static_cast<std::size_t>(read));
+    check_memory_for_string(line, length + 1);
     auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
     // Copies and looks for a NUL, which would cut the string short, in one pass.
     if (const void *after_nul = memccpy(text, line, '\0', length)) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -281,6 +282,71 @@ TEST(Failures, ReadlineReportsALineTooLongForMemoryAsOutOfMemory) {
 #endif
 }
 
+#ifndef __SANITIZE_ADDRESS__
+// Leaves the process `room` bytes of address space beyond what it holds now.  Large
+// blocks are then mapped afresh: the cases make blocks larger than any stretch of free
+// heap that the test process can have left before it forked, which the limit would not
+// count.
+void limit_address_space_to_current_plus(std::size_t room) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+    std::size_t pages = 0;
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%zu", &pages) != 1) std::abort();
+    std::fclose(statm);
+    rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + room;
+    rlimit both{limit, limit};
+    setrlimit(RLIMIT_AS, &both);
+}
+
+qel_string runtime_string_of(std::size_t length) { return runtime_string(std::string(length, 'x')); }
+#endif
+
+// Memory runs out for what an operation of libtty or libtext makes, while the strings it
+// is handed already exist: the message names that operation and what it was making.
+TEST(Failures, OutOfMemoryNamesTheOperationAndWhatItMakes) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    if (!address_space_limit_holds()) GTEST_SKIP() << "a limit on the address space does not hold here";
+    constexpr std::size_t mib = 1 << 20, size = 48 * mib;
+    const std::string bytes = " bytes";
+    const FailureCase cases[] = {
+        {"join",
+         [] {
+             qel_string half = runtime_string_of(size / 2);
+             limit_address_space_to_current_plus(8 * mib);
+             string_join(half, half);
+         },
+         "runtime error: string_join: out of memory for a string of " + std::to_string(size + 1) + bytes},
+        {"char array of a string",
+         [] {
+             qel_string string = runtime_string_of(size);
+             limit_address_space_to_current_plus(8 * mib);
+             string_to_chararray(string);
+         },
+         "runtime error: string_to_chararray: out of memory for a char array of " + std::to_string(size + 1) +
+             bytes},
+        {"string of a char array",
+         [] {
+             qel_array chars = string_to_chararray(runtime_string_of(size));
+             limit_address_space_to_current_plus(8 * mib);
+             string_from_chararray(chars);
+         },
+         "runtime error: string_from_chararray: out of memory for a string of " + std::to_string(size + 1) +
+             bytes},
+        {"line read, no room for its string",
+         [] {
+             limit_address_space_to_current_plus(72 * mib);  // the line's buffer fits, its copy does not
+             readline();
+         },
+         "runtime error: readline: out of memory for a string of " + std::to_string(size + 1) + bytes,
+         QEL_EXIT_RUNTIME_ERROR, std::string(size, 'x') + "\n"},
+    };
+    for (const auto &c : cases) expect_failure(c);
+#endif
+}
+
 TEST(Failures, OfLibtextNameTheOperationAndTheValue) {
     const FailureCase cases[] = {
         {"length of null", [] { string_length(nullptr); }, "runtime error: string_length: null string"},
@@ -311,6 +377,14 @@ TEST(Failures, OfLibtextNameTheOperationAndTheValue) {
         {"ord of -1", [] { char_ord(-1); }, "runtime error: char_ord: byte 255 is outside 0 to 127"},
         {"ord of the smallest char", [] { char_ord(-128); },
          "runtime error: char_ord: byte 128 is outside 0 to 127"},
+        {"ord of an int past a byte", [] { char_ord(321); },
+         "runtime error: char_ord: 321 is not a char (one of -128 to 127)"},
+        {"ord of the int above the largest char", [] { char_ord(128); },
+         "runtime error: char_ord: 128 is not a char (one of -128 to 127)"},
+        {"ord of the int below the smallest char", [] { char_ord(-129); },
+         "runtime error: char_ord: -129 is not a char (one of -128 to 127)"},
+        {"ord of the smallest int", [] { char_ord(INT32_MIN); },
+         "runtime error: char_ord: -2147483648 is not a char (one of -128 to 127)"},
         {"code 128", [] { char_chr(128); }, "runtime error: char_chr: code 128 is outside 0 to 127"},
         {"code -1", [] { char_chr(-1); }, "runtime error: char_chr: code -1 is outside 0 to 127"},
         {"smallest code", [] { char_chr(INT32_MIN); },

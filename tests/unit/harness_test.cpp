@@ -1,7 +1,15 @@
 // The entry harness, seen from outside: the result line, the result record, and the
-// failures of the result file.
+// failures of the result file and of the standard streams.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,11 +109,85 @@ TEST_F(Harness, ResultFileThatCannotBeOpenedStopsTheRunBeforeTheProgram) {
     }
 }
 
-TEST_F(Harness, ResultFileThatCannotBeWrittenFailsAtClose) {
+TEST_F(Harness, ResultFileOnAFullDeviceFailsAtItsFirstWrite) {
     auto run = run_probe({{"PROBE_RESULT", "-1"}, {"QEL_RESULT_FILE", "/dev/full"}});
     EXPECT_EQ(run.out, "-1\n");
-    EXPECT_EQ(run.err, "Couldn't close $QEL_RESULT_FILE: No space left on device\n");
+    EXPECT_EQ(run.err, "Couldn't write to $QEL_RESULT_FILE: No space left on device\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 1");
+}
+
+// Makes every later write(2) of exactly `count` bytes to a descriptor from `lowest` to
+// `highest` fail with ENOSPC, in this process and in what it starts: one failed write
+// among good ones, as a device that fills up and drains again gives.  False where a
+// filter cannot be installed (qemu-user refuses them).
+bool fail_writes(unsigned lowest, unsigned highest, unsigned count) {
+    constexpr unsigned allow = 7, refuse = 8;  // the two returns below, by index
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, allow - 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, highest, allow - 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, lowest, 0, allow - 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, count, refuse - 7, allow - 7),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The probe prints "text" and returns 5; one write of its run fails.
+struct FailedWriteCase {
+    const char *name;
+    unsigned lowest_fd, highest_fd, count;  // the write that fails
+    bool with_result_file;
+    std::string out, err;
+    int status;
+    std::string record;  // the result file's bytes, when there is one
+};
+
+TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
+    const unsigned any_file = 1000;
+    const std::string result_write = "Couldn't write to $QEL_RESULT_FILE: No space left on device\n";
+    const std::string result_close = "Couldn't close $QEL_RESULT_FILE: No space left on device\n";
+    const std::string stdout_write = "Couldn't write to standard output: No space left on device\n";
+    const FailedWriteCase cases[] = {
+        {"the status byte", 3, any_file, 1, true, "text5\n", result_write, 1, ""},
+        {"the result", 3, any_file, 4, true, "text5\n", result_close, 1, std::string(1, '\0')},
+        {"standard output, result file", 1, 1, 6, true, "", stdout_write, 1, std::string(1, '\0')},
+        {"standard output, no result file", 1, 1, 6, false, "", stdout_write, 1, ""},
+    };
+    for (const auto &c : cases) {
+        fs::path file = scratch_ / "result";
+        fs::remove(file);
+        qel::ProcessSpec launch;
+        launch.working_directory = scratch_.string();
+        launch.function = [&] {
+            setenv("PROBE_PRINT", "text", 1);
+            setenv("PROBE_RESULT", "5", 1);
+            if (c.with_result_file) {
+                setenv("QEL_RESULT_FILE", file.c_str(), 1);
+            } else {
+                unsetenv("QEL_RESULT_FILE");
+            }
+            if (!fail_writes(c.lowest_fd, c.highest_fd, c.count)) std::_Exit(77);
+            execl(QEL_HARNESS_PROBE, QEL_HARNESS_PROBE, static_cast<char *>(nullptr));
+            std::_Exit(127);
+        };
+        auto run = qel::run_process(launch);
+        if (run.exited && run.exit_status == 77)
+            GTEST_SKIP() << "no system call filter can be installed here";
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(c.status)) << c.name;
+        if (c.with_result_file) {
+            EXPECT_EQ(contents(file), c.record) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(file)) << c.name;
+        }
+    }
 }
 
 // The probe started through the shell with its standard streams changed by redirection.
@@ -117,6 +199,7 @@ struct StreamCase {
     std::string out, err;
     int status;
     std::string record;  // the result file's bytes, when there is one
+    bool reads_line = false;
 };
 
 TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultFile) {
@@ -124,6 +207,7 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
     const std::string record("\x00\x05\x00\x00\x00", 5);
     const std::string no_stdout = "Couldn't write to standard output: Bad file descriptor\n";
     const std::string full_stdout = "Couldn't write to standard output: No space left on device\n";
+    const std::string no_stdin = "runtime error: readline: cannot read standard input: Bad file descriptor\n";
     const StreamCase cases[] = {
         {"stdout closed, result file", ">&-", true, false, "", no_stdout, 1, status_byte},
         {"stdout closed, no result file", ">&-", false, false, "", no_stdout, 1, ""},
@@ -134,6 +218,10 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
         {"stderr closed, no result file", "2>&-", false, false, "text5\n", "", 0, ""},
         {"stdin closed, result file", "<&-", true, false, "text5\n", "", 0, record},
         {"stdin closed, no result file", "<&-", false, false, "text5\n", "", 0, ""},
+        {"stdin closed and read, result file", "<&-", true, false, "text", no_stdin, QEL_EXIT_RUNTIME_ERROR,
+         status_byte, true},
+        {"stdin closed and read, no result file", "<&-", false, false, "text", no_stdin,
+         QEL_EXIT_RUNTIME_ERROR, "", true},
     };
     for (const auto &c : cases) {
         fs::path file = scratch_ / "result";
@@ -146,6 +234,7 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
         launch.environment["QEL_RESULT_FILE"] =
             c.with_result_file ? std::optional(file.string()) : std::nullopt;
         if (c.program_fails) launch.environment["PROBE_FAIL"] = "1";
+        if (c.reads_line) launch.environment["PROBE_READ"] = "1";
         auto run = qel::run_process(launch);
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;

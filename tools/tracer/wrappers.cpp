@@ -216,7 +216,7 @@ qel_string string_join(qel_string left, qel_string right) {
     return joined;
 }
 
-int32_t char_ord(qel_char c) {
+int32_t char_ord(int32_t c) {
     NEXT(char_ord);
     if (!FROM_PROGRAM) return next(c);
     TracedCall call("char_ord", {render_char(c)});
