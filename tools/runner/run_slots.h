@@ -24,7 +24,7 @@ struct RunTurn {
 
 class RunSlots {
   public:
-    explicit RunSlots(unsigned count) : free_(count) {}
+    explicit RunSlots(unsigned count) : count_(count), free_(count) {}
     RunSlots(const RunSlots &) = delete;
     RunSlots &operator=(const RunSlots &) = delete;
 
@@ -42,12 +42,14 @@ class RunSlots {
 
     // Waits until a place is free and no earlier turn is waiting for one.
     [[nodiscard]] Held acquire(RunTurn turn);
+    unsigned count() const { return count_; }
 
   private:
     void release();
 
     std::mutex mutex_;
     std::condition_variable freed_;
+    const unsigned count_;
     unsigned free_;
     std::multiset<RunTurn> waiting_;
 };

@@ -90,13 +90,21 @@ std::string reason_to_skip(const Run &first, const Expectation &expected, const 
 
 using RunWay = Run (*)(const Expectation &, const RunSettings &, const fs::path &);
 
+// Holds a place, when there are places, for the run's time.
+Run in_turn(RunWay way, int turn, const Expectation &expected, const RunSettings &settings,
+            const fs::path &scratch) {
+    if (!settings.slots) return way(expected, settings, scratch);
+    RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+    return way(expected, settings, scratch);
+}
+
 ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     ProgramRuns runs;
-    runs.with_file = run_with_file(expected, settings, scratch);
+    runs.with_file = in_turn(run_with_file, 0, expected, settings, scratch);
     runs.skipped = reason_to_skip(runs.with_file, expected, settings);
     if (!runs.skipped.empty()) return runs;
-    runs.without_file = run_without_file(expected, settings, scratch);
-    if (settings.tracer_library) runs.traced = run_traced(expected, settings, scratch);
+    runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
+    if (settings.tracer_library) runs.traced = in_turn(run_traced, 2, expected, settings, scratch);
     return runs;
 }
 
@@ -139,8 +147,8 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
 }  // namespace
 
 ProgramRuns run_program(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
-    return settings.slots ? run_as_jobs(expected, settings, scratch)
-                          : run_in_series(expected, settings, scratch);
+    bool beside = settings.slots && settings.slots->count() > 1;
+    return beside ? run_as_jobs(expected, settings, scratch) : run_in_series(expected, settings, scratch);
 }
 
 }  // namespace qel

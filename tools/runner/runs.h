@@ -25,8 +25,9 @@ struct RunSettings {
     std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind
     // Set or unset in every run's environment: the runtime's library path, chiefly.
     std::map<std::string, std::optional<std::string>> environment;
-    // Where the runs wait for a place, and the program's place in the suite's order;
-    // none: the runs go one after another, in this thread.
+    // Where the runs wait for a place, and the program's place in the suite's order.
+    // With one place the runs go one after another on this thread, each holding it; with
+    // more they are separate jobs; none: one after another, without waiting.
     RunSlots *slots = nullptr;
     std::size_t position = 0;
 };
