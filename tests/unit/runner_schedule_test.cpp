@@ -17,11 +17,14 @@ std::size_t files_in(const fs::path &directory) {
 
 class Schedule : public Runner {
   protected:
-    // --wrap for a script that gets the record folder, then the program's command.
-    std::vector<std::string> wrapped(const char *name, const std::string &script) {
+    // --wrap for a script that gets the record folder, the words given, then the program's
+    // command.
+    std::vector<std::string> wrapped(const char *name, const std::string &script,
+                                     const std::string &words = "") {
         fs::path file = output_.path() / name;
         qel::write_file(file, script);
-        return {"--wrap", "sh " + file.string() + " " + records_.string()};
+        return {"--wrap",
+                "sh " + file.string() + " " + records_.string() + (words.empty() ? "" : " " + words)};
     }
     std::vector<std::string> with(std::vector<std::string> arguments, std::vector<std::string> more) {
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -54,12 +57,12 @@ TEST_F(Schedule, OneAtATimeTheLaterRunsAreNotMadeAfterTheFirstHung) {
     EXPECT_EQ(files_in(records_), 1u) << "only the run with a result file started";
 }
 
-// Fails a run that finds more than two runs going; each stays a while, so that runs
-// that would overlap do.  The shell stays the program's parent, so the traced run is left
-// out: the tracer would be preloaded into the shell too.
-const char at_most_two[] = R"sh(records=$1; shift
+// Fails a run that finds more runs going than the limit it is given; each stays a while,
+// so that runs that would overlap do.  The shell stays the program's parent, so the traced
+// run is left out: the tracer would be preloaded into the shell too.
+const char at_most[] = R"sh(records=$1; limit=$2; shift 2
 : > "$records/$$"
-if [ "$(ls "$records" | wc -l)" -gt 2 ]; then echo "more than two runs at once" >&2; exit 99; fi
+if [ "$(ls "$records" | wc -l)" -gt "$limit" ]; then echo "more than $limit runs at once" >&2; exit 99; fi
 "$@"
 status=$?
 sleep 0.05
@@ -68,9 +71,11 @@ exit $status
 )sh";
 
 TEST_F(Schedule, NeverMoreRunsGoAtOnceThanJobs) {
-    auto result = run(with(wrapped("at_most_two.sh", at_most_two), {"-j", "2", "--no-trace"}));
-    EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.out << result.err;
-    expect_contains(result.out, {"PASS minusone", "PASS sumassert", "2 passed, 0 failed"});
+    for (const char *jobs : {"1", "2"}) {
+        auto result = run(with(wrapped("at_most.sh", at_most, jobs), {"-j", jobs, "--no-trace"}));
+        EXPECT_EQ(result.how_it_ended(), "exit status 0") << jobs << "\n" << result.out << result.err;
+        expect_contains(result.out, {"PASS minusone", "PASS sumassert", "2 passed, 0 failed"});
+    }
 }
 
 }  // namespace
