@@ -2,38 +2,24 @@
 # Installs the build into a temporary prefix, moves the prefix, and checks what users do
 # with it: build a C program against the runtime through the CMake package and through
 # pkg-config, run the installed suite against the installed runtime and against a
-# broken one, and read the JUnit report.
+# broken one, read the JUnit report, and run a runtime author's project's own ctest
+# over the installed suite package.
 # usage: check_install.sh BUILD_DIR BROKEN_RUNTIME_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 broken=$2 source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*"; exit 1; }
-expect_output() { # expect_output WHAT EXPECTED COMMAND...
-    local what=$1 expected=$2 actual
-    shift 2
-    actual=$("$@") || fail "$what exited with $?"
-    [ "$actual" = "$expected" ] || fail "$what printed '$actual', not '$expected'"
-    echo "ok: $what"
-}
+# shellcheck source=consumers.sh
+source "$source/tests/install/consumers.sh"
 
 cmake --install "$build" --prefix "$work/first" >/dev/null
 mv "$work/first" "$work/moved"
 prefix=$work/moved
+[ ! -e "$prefix/share/doc" ] || fail "a plain install holds the Debian packages' documents"
 echo "ok: installed and moved"
 
-cmake -S "$source/tests/install/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/consumer" >/dev/null
-expect_output "the consumer built with find_package" "c consumer: 53" "$work/consumer/consumer"
-
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-libdir=$(pkg-config --variable=libdir qelrt)
-# shellcheck disable=SC2046 # the flags are words
-cc -std=c11 -Wall -Wextra -Werror "$source/tests/install/consumer.c" -o "$work/consumer-pc" \
-    $(pkg-config --cflags --libs qeltty qeltext) -Wl,-rpath,"$libdir"
-readelf -d "$work/consumer-pc" | grep -q 'libqelrt.so.1' || fail "pkg-config did not link libqelrt"
-expect_output "the consumer built with pkg-config" "c consumer: 53" "$work/consumer-pc"
+check_c_consumers "$prefix" "$prefix/lib/pkgconfig" "$source" "$work"
 
 suite=$prefix/bin/qelsuite
 status=0
@@ -61,3 +47,5 @@ xmllint --noout --schema "$source/tests/install/junit.xsd" "$work/junit.xml" 2>/
 grep -q '<testcase classname="qelsuite" name="storeload" time="[0-9.]*">' "$work/junit.xml" ||
     fail "the JUnit report has no failing test case for storeload"
 echo "ok: the JUnit report is valid, with 25 test cases and 3 failures"
+
+check_suite_consumer "$prefix" "$source" "$work"

@@ -155,19 +155,65 @@ TEST(OtherRuntime, FaultyVariantsFail) {
 
 TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
-    Runtime not_elf({}), empty({});
+    Runtime not_elf({}), empty({}), unversioned({});
     qel::write_file(fs::path(not_elf.path()) / "libtty.so.1", "not a library\n");
+    fs::copy_file(independent / "libtty.so.1", fs::path(unversioned.path()) / "libtty.so");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {missing_operation.path(), "/libtext.so.1 does not define char_chr (called by strings)"},
         {wrong_soname.path(), "/libtty.so.1 has the SONAME libtty.so.2, the programs need libtty.so.1"},
         {not_elf.path(), "/libtty.so.1 is not an ELF file"},
         {empty.path(), " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1"},
+        {unversioned.path(),
+         " holds none of libqelrt.so.1, libtty.so.1 or libtext.so.1 (it holds libtty.so)"},
     };
     for (const auto &[dir, message] : cases) {
         auto result = run_suite({"--runtime", dir});
         EXPECT_EQ(result.how_it_ended(), "exit status 2") << message;
         EXPECT_EQ(result.out, "") << "nothing ran: " << message;
         EXPECT_EQ(result.err, "qelsuite: --runtime: " + dir + message + "\n");
+    }
+}
+
+// A library under another name than its SONAME is not loaded: the runtime line says so,
+// and --strict, which takes none of ours, refuses the directory.
+TEST(OtherRuntime, StrictTakesNoneOfOursAndNamesLookAlikes) {
+    Runtime unversioned({"libqelrt.so.1"}), full({"libqelrt.so.1", "libtty.so.1", "libtext.so.1"});
+    fs::copy_file(independent / "libtty.so.1", fs::path(unversioned.path()) / "libtty.so");
+    fs::copy_file(independent / "libtty.so.1", fs::path(unversioned.path()) / "libtty.so.2");
+    fs::copy_file(independent / "libtty.so.1", fs::path(full.path()) / "libtty.so");
+    const std::string lacking = "qelsuite: --runtime: " + unversioned.path() +
+                                " lacks libtty.so.1 and libtext.so.1, which the programs need (--strict "
+                                "takes none of ours); it holds libtty.so and libtty.so.2\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string first_line;  // of stdout; of stderr when the run is refused
+        const char *ended;
+    };
+    const Case cases[] = {
+        {{"--runtime", unversioned.path()},
+         "runtime: libqelrt from " + unversioned.path() + ", libtty and libtext ours; " + unversioned.path() +
+             " also holds libtty.so and libtty.so.2, not named as the programs load them",
+         "exit status 0"},
+        {{"--strict", "--runtime", unversioned.path()}, lacking, "exit status 2"},
+        {{"--strict", "--runtime", unversioned.path(), "minusone"},
+         "runtime: libqelrt from " + unversioned.path() + ", libtty and libtext ours; " + unversioned.path() +
+             " also holds libtty.so and libtty.so.2, not named as the programs load them",
+         "exit status 0"},
+        {{"--strict", "--runtime", full.path()},
+         "runtime: libqelrt, libtty and libtext from " + full.path(),
+         "exit status 0"},
+        {{"--strict"}, "qelsuite: --strict needs --runtime DIR\n", "exit status 2"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(testing::PrintToString(each.arguments));
+        auto result = run_suite(each.arguments);
+        EXPECT_EQ(result.how_it_ended(), each.ended) << result.out << result.err;
+        if (std::string(each.ended) == "exit status 2") {
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err.substr(0, each.first_line.size()), each.first_line);
+        } else {
+            EXPECT_EQ(first_line(result.out), each.first_line);
+        }
     }
 }
 

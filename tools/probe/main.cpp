@@ -73,8 +73,8 @@ int probe(const qel::ProbeOptions &options) {
         list(cases);
         return all_clean_status;
     }
-    qel::RuntimeSelection runtime =
-        qel::select_runtime(options.runtime_dir, qel::default_library_dir(), {call_program});
+    qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
+                                                        {call_program}, options.strict_runtime);
     qel::verify_loading(runtime, call_program);
     std::FILE *junit = options.junit_file ? open_junit(*options.junit_file) : nullptr;
     qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};

@@ -17,6 +17,8 @@ void print_probe_usage(std::FILE *stream) {
         "CASE: a case's name or a shell pattern ('qel_array_sub.*'); none: every case.\n"
         "  --runtime DIR     probe the libraries DIR holds, ours for the others; each is\n"
         "                    checked first (SONAME, every operation), as qelsuite does\n"
+        "  --strict          with --runtime: take none of ours; DIR lacking one of the\n"
+        "                    three libraries is an error\n"
         "  --junit FILE      also write the results as JUnit XML to FILE\n"
         "  -j N              run N cases at a time (default: the number of CPUs)\n"
         "  --timeout SECONDS a case's time limit, at least 0.001 (default 5)\n"
@@ -57,6 +59,8 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         };
         if (argument == "--runtime") {
             options.runtime_dir = std::filesystem::absolute(value());
+        } else if (argument == "--strict") {
+            options.strict_runtime = true;
         } else if (argument == "--junit") {
             options.junit_file = value();
         } else if (argument == "-j" || argument == "--jobs") {
@@ -73,6 +77,7 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
             options.patterns.push_back(argument);
         }
     }
+    if (options.strict_runtime && !options.runtime_dir) throw ProbeUsageError("--strict needs --runtime DIR");
     return options;
 }
 

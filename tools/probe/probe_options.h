@@ -12,6 +12,7 @@ namespace qel {
 
 struct ProbeOptions {
     std::optional<std::filesystem::path> runtime_dir;
+    bool strict_runtime = false;  // every library the call program needs from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);
     unsigned jobs = 1;

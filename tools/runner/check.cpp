@@ -6,6 +6,7 @@
 #include "escape.h"
 #include "judge.h"
 #include "keep_output.h"
+#include "reproduce.h"
 #include "temporary_directory.h"
 
 namespace qel {
@@ -49,6 +50,8 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
         result.differences = judge(expected, runs);
         result.seen = seen_outcome(runs.with_file);
         result.skipped = runs.skipped;
+        if (!result.differences.empty())
+            result.reproduce = reproduce_command(runs, result.differences.front().run);
         bool failed = !result.meets(judging.level);
         if (judging.keep_dir && (failed || judging.keep_all))
             result.kept = keep_output(*judging.keep_dir, expected.name, runs);

@@ -24,8 +24,9 @@ class Findings {
     explicit Findings(const Expectation &expected) : expected_(expected) {}
 
     void add(Level level, std::string what, std::string brief, std::string detail, bool stopped = false) {
-        found_.push_back({level, std::move(what), std::move(brief), std::move(detail), stopped});
+        found_.push_back({level, std::move(what), std::move(brief), std::move(detail), stopped, run_});
     }
+    void in(RunName run) { run_ = run; }  // the run that the next findings come from
     std::vector<Difference> take() { return std::move(found_); }
 
     void ending(const Run &run, const char *which, const Run *first);
@@ -41,6 +42,7 @@ class Findings {
   private:
     const Expectation &expected_;
     std::vector<Difference> found_;
+    RunName run_ = RunName::with_file;
 };
 
 std::string status_text(int status) { return "exit status " + std::to_string(status); }
@@ -252,12 +254,14 @@ std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns 
     findings.message(runs.with_file);
     findings.record(runs.with_file);
     if (runs.without_file.made) {
+        findings.in(RunName::without_file);
         findings.ending(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
         findings.leftovers(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
         findings.same_output(runs.without_file, runs.with_file);
         findings.stray_files(runs.without_file);
     }
     if (runs.traced.made) {
+        findings.in(RunName::traced);
         findings.ending(runs.traced, " when traced", &runs.with_file);
         findings.leftovers(runs.traced, " when traced", &runs.with_file);
         findings.trace(runs.traced);

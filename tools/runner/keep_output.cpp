@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "file_bytes.h"
+#include "reproduce.h"
 
 namespace qel {
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name, const Run &run) {
+void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name, const Run &run,
+              RunName which) {
     if (!run.made) return;
     auto keep = [&](const char *suffix, const std::string &bytes) {
         fs::path file = dir / (std::string(name) + "." + suffix);
@@ -26,6 +28,7 @@ void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name
     keep("stderr", run.process.err);
     if (run.record) keep("result", *run.record);
     if (run.trace) keep("trace", *run.trace);
+    keep("command", reproduce_run(run, which) + "\n");
 }
 
 }  // namespace
@@ -46,9 +49,9 @@ std::vector<fs::path> keep_output(const fs::path &dir, const std::string &progra
     fs::remove_all(own);
     fs::create_directories(own);
     std::vector<fs::path> kept;
-    keep_run(kept, own, "with-file", runs.with_file);
-    keep_run(kept, own, "without-file", runs.without_file);
-    keep_run(kept, own, "traced", runs.traced);
+    keep_run(kept, own, "with-file", runs.with_file, RunName::with_file);
+    keep_run(kept, own, "without-file", runs.without_file, RunName::without_file);
+    keep_run(kept, own, "traced", runs.traced, RunName::traced);
     return kept;
 }
 

@@ -1,6 +1,7 @@
 // Saves what the runs of a program left, so that a person can read all of it:
 // DIR/PROGRAM/with-file.stdout, with-file.stderr, with-file.result, without-file.stdout,
-// without-file.stderr, traced.stdout, traced.stderr, traced.trace.
+// without-file.stderr, traced.stdout, traced.stderr, traced.trace, and for each run a
+// shell command that repeats it: with-file.command, without-file.command, traced.command.
 #pragma once
 
 #include <filesystem>

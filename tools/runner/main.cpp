@@ -99,7 +99,8 @@ int list_cases(const Options &options, const std::vector<Expectation> &expectati
 // Checks the runtime's libraries before anything runs, and passes its environment to
 // every run.  Where each program loads them from is asked as the suite goes (admit).
 RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &programs) {
-    RuntimeSelection selection = select_runtime(options.runtime_dir, default_library_dir(), programs);
+    RuntimeSelection selection =
+        select_runtime(options.runtime_dir, default_library_dir(), programs, options.strict_runtime);
     options.run.environment = selection.environment;
     return selection;
 }

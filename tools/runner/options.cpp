@@ -72,6 +72,8 @@ void print_usage(std::FILE *stream) {
         "Which runtime, and how strictly:\n"
         "  --runtime DIR       use the libqelrt.so.1, libtty.so.1 and libtext.so.1 that DIR\n"
         "                      holds, ours for any it lacks; judge at the required level\n"
+        "  --strict            with --runtime: take none of ours; DIR lacking a library the\n"
+        "                      chosen programs need is an error\n"
         "  --reference         judge at the reference level (our runtime's own choices)\n"
         "                      also with --runtime; without --runtime it is the default\n"
         "\n"
@@ -98,7 +100,8 @@ void print_usage(std::FILE *stream) {
         "  -v, --verbose       show each program's time and every difference in full\n"
         "  --junit FILE        also write the results to FILE as JUnit XML\n"
         "  --keep-output DIR   save the stdout, stderr, result file and trace of every run of\n"
-        "                      each failing program under DIR/PROGRAM/\n"
+        "                      each failing program, and a shell command that repeats the\n"
+        "                      run, under DIR/PROGRAM/\n"
         "  --keep-output-all   with --keep-output: of every program\n"
         "  -h, --help          print this and exit\n"
         "\n"
@@ -126,6 +129,8 @@ Options parse_options(int argc, char **argv) {
             options.help = true;
         } else if (argument == "--runtime") {
             options.runtime_dir = std::filesystem::absolute(value());
+        } else if (argument == "--strict") {
+            options.strict_runtime = true;
         } else if (argument == "--reference") {
             reference = true;
         } else if (argument == "--programs") {
@@ -170,6 +175,7 @@ Options parse_options(int argc, char **argv) {
         }
     }
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
+    if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.judging.keep_all && !options.judging.keep_dir)
         throw UsageError("--keep-output-all needs --keep-output DIR");
     if (options.run.tracer_library && !std::filesystem::exists(*options.run.tracer_library)) {

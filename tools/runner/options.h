@@ -22,6 +22,7 @@ struct Options {
     Judging judging;
     std::filesystem::path expected_dir;
     std::optional<std::filesystem::path> runtime_dir;
+    bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> expect_fail_file;
     std::vector<std::string> patterns;  // names or shell-style patterns; none: every program

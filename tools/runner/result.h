@@ -10,12 +10,16 @@
 
 namespace qel {
 
+// The three runs of a program.
+enum class RunName { with_file, without_file, traced };
+
 struct Difference {
-    Level level;           // the lowest level that it breaks
-    std::string what;      // a few words: "stdout", "exit status", "trace"
-    std::string brief;     // for the program's line: "exit status 3 (ours 70)"
-    std::string detail;    // the expected and actual values, made visible
-    bool stopped = false;  // the run did not finish: it timed out, crashed or printed too much
+    Level level;                       // the lowest level that it breaks
+    std::string what;                  // a few words: "stdout", "exit status", "trace"
+    std::string brief;                 // for the program's line: "exit status 3 (ours 70)"
+    std::string detail;                // the expected and actual values, made visible
+    bool stopped = false;              // the run did not finish: it timed out, crashed or printed too much
+    RunName run = RunName::with_file;  // the run it was found in
 };
 
 enum class Verdict { pass, fail, xfail, xpass };
@@ -27,6 +31,7 @@ struct ProgramResult {
     std::string seen;                         // what the run with a result file left
     std::string skipped;                      // the runs not made, and why; empty: none
     std::vector<std::filesystem::path> kept;  // files saved for reading
+    std::string reproduce;                    // a shell command that repeats the root cause's run
     double seconds = 0;
     Verdict verdict = Verdict::fail;
 

@@ -37,10 +37,11 @@ ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings,
     return launch;
 }
 
-Run made(ProcessResult process) {
+Run made(const ProcessSpec &launch) {
     Run run;
     run.made = true;
-    run.process = std::move(process);
+    run.launch = launch;
+    run.process = run_process(launch);
     return run;
 }
 
@@ -54,14 +55,14 @@ Run run_with_file(const Expectation &expected, const RunSettings &settings, cons
     write_file(record, stale_record);
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "with-file"));
     launch.environment["QEL_RESULT_FILE"] = record.string();
-    Run run = made(run_process(launch));
+    Run run = made(launch);
     run.record = bytes_if_present(record);
     return run;
 }
 
 Run run_without_file(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     fs::path cwd = fresh_directory(scratch, "without-file");
-    Run run = made(run_process(launch_for(expected, settings, cwd)));
+    Run run = made(launch_for(expected, settings, cwd));
     for (const auto &entry : fs::directory_iterator(cwd)) run.stray_files.push_back(entry.path().filename());
     return run;
 }
@@ -71,7 +72,7 @@ Run run_traced(const Expectation &expected, const RunSettings &settings, const f
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "traced"));
     launch.environment["LD_PRELOAD"] = settings.tracer_library->string();
     launch.environment["QEL_TRACE_FILE"] = trace.string();
-    Run run = made(run_process(launch));
+    Run run = made(launch);
     run.trace = bytes_if_present(trace);
     return run;
 }

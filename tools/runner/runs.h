@@ -33,7 +33,8 @@ struct RunSettings {
 };
 
 struct Run {
-    bool made = false;  // false: skipped
+    bool made = false;   // false: skipped
+    ProcessSpec launch;  // how it was started
     ProcessResult process;
     std::optional<std::string> record;     // the result file's bytes; none: no file
     std::vector<std::string> stray_files;  // files the run made in its working directory

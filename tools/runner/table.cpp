@@ -53,6 +53,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     text += reference_only_details(result, style);
     if (!result.skipped.empty()) text += "  skipped: " + result.skipped + "\n";
     if (!result.kept.empty()) text += "  kept: " + result.kept.front().parent_path().string() + "/\n";
+    if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
     return text;
 }
 

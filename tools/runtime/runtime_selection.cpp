@@ -110,6 +110,43 @@ Loaded parse_list(const std::string &listing) {
     return loaded;
 }
 
+// The files of a directory named like the library (its name and ".so", then anything)
+// that are not its SONAME: an unversioned link, another major version, a full version.
+std::vector<std::string> look_alikes_of(const fs::path &directory, const LibraryChoice &library) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(directory, error)) {
+        std::string file = entry.path().filename().string();
+        if (file.starts_with(library.name + ".so") && file != library.soname) found.push_back(file);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::set<std::string> needed_by(const std::vector<std::pair<std::string, ElfFile>> &programs) {
+    std::set<std::string> needed;
+    for (const auto &[name, elf] : programs) {
+        for (const auto &library : elf.needed) {
+            if (is_runtime_library(library)) needed.insert(library);
+        }
+    }
+    return needed;
+}
+
+// Under strict selection every library the programs need comes from the user's
+// directory: none of ours may stand in for one that is missing there.
+void require_all_from_user(const RuntimeSelection &selection, const std::set<std::string> &needed) {
+    std::vector<std::string> missing;
+    for (const auto &library : selection.libraries) {
+        if (!library.from_user && needed.count(library.soname)) missing.push_back(library.soname);
+    }
+    if (missing.empty()) return;
+    std::string text = "--runtime: " + selection.user_dir->string() + " lacks " + joined(missing) +
+                       ", which the programs need (--strict takes none of ours)";
+    if (!selection.look_alikes.empty()) text += "; it holds " + joined(selection.look_alikes);
+    throw RuntimeError(text);
+}
+
 bool same_directory(const fs::path &file, const fs::path &directory) {
     std::error_code error;
     fs::path a = fs::canonical(fs::absolute(file).parent_path(), error);
@@ -133,11 +170,15 @@ std::string RuntimeSelection::description() const {
     if (!ours.empty()) parts.push_back(joined(ours) + " ours");
     std::string text = "runtime: " + joined(parts, ", ");
     if (!dropped.empty()) text += " (" + joined(dropped) + " of the environment not passed on)";
+    if (!look_alikes.empty()) {
+        text += "; " + user_dir->string() + " also holds " + joined(look_alikes) +
+                ", not named as the programs load them";
+    }
     return text;
 }
 
 RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const fs::path &our_dir,
-                                const std::vector<fs::path> &programs) {
+                                const std::vector<fs::path> &programs, bool strict) {
     RuntimeSelection selection;
     selection.user_dir = user_dir;
     if (user_dir && !fs::is_directory(*user_dir))
@@ -149,8 +190,12 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
         LibraryChoice choice{soname, soname.substr(0, soname.find('.')), our_dir, false};
         choice.from_user = user_dir && fs::exists(*user_dir / soname);
         if (choice.from_user) choice.directory = *user_dir;
+        if (user_dir && !choice.from_user) {
+            for (auto &file : look_alikes_of(*user_dir, choice)) selection.look_alikes.push_back(file);
+        }
         selection.libraries.push_back(choice);
     }
+    if (strict && user_dir) require_all_from_user(selection, needed_by(consumers));
     // Ours kept beside the user's call into them too.
     for (const auto &library : selection.libraries) {
         if (!library.from_user)
@@ -164,8 +209,10 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
         check_user_library(*user_dir / library.soname, ours, library.soname, calls_into(ours, consumers));
     }
     if (user_dir && !any) {
-        throw RuntimeError("--runtime: " + user_dir->string() + " holds none of " +
-                           joined(runtime_sonames(), " or "));
+        std::string text =
+            "--runtime: " + user_dir->string() + " holds none of " + joined(runtime_sonames(), " or ");
+        if (!selection.look_alikes.empty()) text += " (it holds " + joined(selection.look_alikes) + ")";
+        throw RuntimeError(text);
     }
     selection.environment = run_environment(selection, selection.dropped);
     return selection;

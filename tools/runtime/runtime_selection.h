@@ -33,6 +33,9 @@ struct RuntimeSelection {
     // To set (or, without a value, unset) in every run: LD_LIBRARY_PATH, LD_PRELOAD.
     std::map<std::string, std::optional<std::string>> environment;
     std::vector<std::string> dropped;  // variables of the tool's own environment not passed on
+    // Files in user_dir named like a library that comes from ours but not by its SONAME
+    // ("libtty.so", "libtty.so.2"): likely meant to be used, and not used.
+    std::vector<std::string> look_alikes;
 
     // "runtime: libqelrt from DIR, libtty and libtext ours"
     std::string description() const;
@@ -42,10 +45,11 @@ struct RuntimeSelection {
 const std::vector<std::string> &runtime_sonames();
 
 // Throws RuntimeError when a library in user_dir cannot serve the programs (or the
-// directory holds none of the three), std::runtime_error when a file cannot be read.
+// directory holds none of the three, or, when strict, lacks one that the programs
+// need), std::runtime_error when a file cannot be read.
 RuntimeSelection select_runtime(const std::optional<std::filesystem::path> &user_dir,
                                 const std::filesystem::path &our_dir,
-                                const std::vector<std::filesystem::path> &programs);
+                                const std::vector<std::filesystem::path> &programs, bool strict = false);
 
 // Throws RuntimeError when the dynamic linker, in the selection's environment, would
 // load a runtime library of the program from anywhere else than the selection says,

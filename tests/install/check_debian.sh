@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Checks the Debian packages CPack made: three of them, the runtime's needed by the
+# other two at the same version, no error from lintian; then unpacks them into a scratch
+# root and runs the suite, the tracer, the probe and the projects that use the packages
+# from there.
+# usage: check_debian.sh PACKAGE_DIR SOURCE_DIR
+set -euo pipefail
+packages=$1 source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# shellcheck source=consumers.sh
+source "$source/tests/install/consumers.sh"
+
+debs=()
+for name in libqelrt1 libqelrt-dev qelsuite; do
+    deb=$(find "$packages" -maxdepth 1 -name "${name}_*.deb")
+    [ -n "$deb" ] && [ "$(echo "$deb" | wc -l)" -eq 1 ] || fail "not one package $name in $packages"
+    debs+=("$deb")
+done
+version=$(dpkg-deb -f "${debs[0]}" Version)
+for deb in "${debs[1]}" "${debs[2]}"; do
+    dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qx " *libqelrt1 (= $version)" ||
+        fail "$(basename "$deb") does not depend on libqelrt1 (= $version)"
+done
+dpkg-deb -f "${debs[0]}" Depends | grep -q 'libc6' || fail "libqelrt1 does not depend on the C library"
+dpkg-deb -f "${debs[0]}" Depends | grep -q 'libstdc' && fail "libqelrt1 depends on the C++ library"
+echo "ok: libqelrt-dev and qelsuite depend on libqelrt1 $version, which needs only the C library"
+
+command -v lintian >/dev/null || fail "lintian is not installed (Debian: lintian)"
+lintian --fail-on error "${debs[@]}" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
+echo "ok: lintian reports no error ($(grep -c '^W: ' "$work/lintian.txt" || true) warnings)"
+
+root=$work/root
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+prefix=$root/usr
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+for doc in libqelrt1 libqelrt-dev qelsuite; do
+    [ -f "$prefix/share/doc/$doc/copyright" ] && [ -f "$prefix/share/doc/$doc/changelog.gz" ] ||
+        fail "$doc has no copyright or changelog"
+done
+
+status=0
+"$prefix/bin/qelsuite" >"$work/own.txt" || status=$?
+count=$("$prefix/bin/qelsuite" --list | wc -l)
+[ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/own.txt")" = "$count passed, 0 failed" ] ||
+    { cat "$work/own.txt"; fail "the unpacked suite did not pass against the unpacked runtime"; }
+grep -qx "runtime: libqelrt, libtty and libtext ours" "$work/own.txt" || fail "the unpacked suite's runtime line"
+expect_output "the unpacked tracer" "qel_runtime_init()" sh -c "'$prefix/bin/qeltrace' minusone 2>&1 >/dev/null | head -n 1"
+"$prefix/bin/qelprobe" 'qel_array_sub.*' >"$work/probe.txt" || { cat "$work/probe.txt"; fail "the unpacked probe"; }
+echo "ok: the unpacked suite, tracer and probe run against the unpacked runtime"
+
+check_c_consumers "$prefix" "$prefix/lib/$multiarch/pkgconfig" "$source" "$work"
+check_suite_consumer "$prefix" "$source" "$work"
