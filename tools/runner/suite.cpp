@@ -166,12 +166,8 @@ std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectati
     std::optional<std::jthread> admitter;
     if (hooks.admit) admitter.emplace([&] { board.admit_each(hooks.admit); });
     std::vector<std::jthread> workers;
-    // With one place, two programs at a time, so that one program's files are made, read
-    // and judged while the other's run holds the place; with more, the other programs'
-    // runs fill a place that one program's work leaves.
-    unsigned jobs = std::max(1u, schedule.jobs);
     unsigned programs_at_once =
-        std::max(1u, std::min<unsigned>(jobs == 1 ? 2 : jobs, static_cast<unsigned>(expectations.size())));
+        std::max(1u, std::min<unsigned>(schedule.jobs, static_cast<unsigned>(expectations.size())));
     for (unsigned i = 0; i < programs_at_once; ++i) workers.emplace_back([&board] { board.work(); });
     std::vector<ProgramResult> results = board.report_in_order(hooks);
     workers.clear();  // joins them
