@@ -1,21 +1,39 @@
-// qelprobe: the classes its rules give, a weak text library found out in each way it
-// fails, our runtime clean on the same calls, and the runs it refuses (a runtime that
-// cannot serve among them).
+// qelprobe: the classes its rules give; a weak text library found out in each way it
+// fails, also when it speaks or exits at load; a faulty remainder and a readline that
+// cuts long lines found wrong; our runtime clean on every case; the baseline; the JUnit
+// report, whole or not at all; and the runs it refuses (a runtime that cannot serve, a
+// baseline that cannot be read).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <span>
+#include <thread>
 
+#include "call_protocol.h"
 #include "classify.h"
 #include "file_bytes.h"
 #include "process.h"
 #include "temporary_directory.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const qel::ProbeCase probe{"op.case", "op", "1", "meaning", "earlier ", ""};
+using qel::Verdict;
+
+qel::ProbeCase case_of(qel::Contract contract, std::vector<std::string> answers = {}) {
+    return {"op.case", "op", "1", "meaning", "earlier ", contract, std::move(answers)};
+}
+
+const std::string marker = probe_protocol::stream_marker;
+const std::string starting = "started\n";
+const std::string calling = "started\ncalling\n";
+std::string came_back(const std::string &returned) { return calling + returned + "\n"; }
 
 qel::ProcessResult exited(int status, std::string out, std::string err) {
     qel::ProcessResult run;
@@ -34,70 +52,118 @@ qel::ProcessResult killed(int signal, std::string out, std::string err) {
     return run;
 }
 
-TEST(ProbeClassification, FollowsHowTheRunEnded) {
+// A run whose streams hold the markers first, as qelprobe-call's do once it started.
+qel::ProcessResult exited_after_markers(int status, const std::string &out, const std::string &err) {
+    return exited(status, marker + out, marker + err);
+}
+
+qel::ProcessResult killed_after_markers(int signal, const std::string &out, const std::string &err) {
+    return killed(signal, marker + out, marker + err);
+}
+
+TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     qel::ProcessResult timed_out;
     timed_out.timed_out = true;
+    const std::string asan =
+        "==1==ERROR: AddressSanitizer: SEGV\nSUMMARY: AddressSanitizer: SEGV on unknown address\n";
+    const qel::ProbeCase outside = case_of(qel::Contract::outside);
+    const qel::ProbeCase outside_answered = case_of(qel::Contract::outside, {"returned 0"});
+    const qel::ProbeCase within = case_of(qel::Contract::within, {"returned 1"});
+    const qel::ProbeCase two_answers =
+        case_of(qel::Contract::within, {"returned the string \"line\"", "returned the string \"line\\x0d\""});
+    const qel::ProbeCase open_end = case_of(qel::Contract::open_end, {"returned the string \"last\""});
     struct Case {
         const char *what;
+        const qel::ProbeCase &probe;
+        std::optional<std::string> record;  // none: no record file
         qel::ProcessResult run;
-        std::optional<std::string> returned;
-        qel::Verdict verdict;
+        Verdict verdict;
         const char *what_happened;
     };
     const Case cases[] = {
-        {"message on stderr",
-         exited(70, "earlier ", "bad index\n"),
-         {},
-         qel::Verdict::clean,
-         "exit status 70: bad index"},
-        {"message on stdout",
-         exited(4, "earlier abort: no\n", ""),
-         {},
-         qel::Verdict::clean,
-         "exit status 4: abort: no"},
-        {"deliberate abort",
-         killed(SIGABRT, "earlier ", "stop\n"),
-         {},
-         qel::Verdict::clean,
-         "killed by signal 6 (Aborted): stop"},
-        {"came back", exited(0, "earlier ", ""), "returned 7", qel::Verdict::accepted, "returned 7"},
-        {"came back, then failed", exited(70, "earlier ", "x\n"), "returned 7", qel::Verdict::accepted,
-         "returned 7, then exit status 70"},
-        {"status 0 inside the call",
-         exited(0, "earlier ", ""),
-         {},
-         qel::Verdict::accepted,
-         "exit status 0 during the call"},
-        {"fault",
-         killed(SIGSEGV, "", ""),
-         {},
-         qel::Verdict::crashed,
+        // Out of the contract: how the call failed, if it did.
+        {"message on stderr", outside, calling, exited_after_markers(70, "earlier ", "bad index\n"),
+         Verdict::clean, "exit status 70: bad index"},
+        {"message on stdout", outside, calling, exited_after_markers(4, "earlier abort: no\n", ""),
+         Verdict::clean, "exit status 4: abort: no"},
+        {"deliberate abort", outside, calling, killed_after_markers(SIGABRT, "earlier ", "stop\n"),
+         Verdict::clean, "killed by signal 6 (Aborted): stop"},
+        {"came back", outside, came_back("returned 7"), exited_after_markers(0, "earlier ", ""),
+         Verdict::accepted, "returned 7"},
+        {"came back, then failed", outside, came_back("returned 7"),
+         exited_after_markers(70, "earlier ", "x\n"), Verdict::accepted, "returned 7, then exit status 70"},
+        {"status 0 inside the call", outside, calling, exited_after_markers(0, "earlier ", ""),
+         Verdict::accepted, "exit status 0 during the call"},
+        {"fault", outside, calling, killed_after_markers(SIGSEGV, "", ""), Verdict::crashed,
          "killed by signal 11 (Segmentation fault)"},
-        {"time limit", timed_out, {}, qel::Verdict::hung, "timed out after 0 ms"},
-        {"earlier output gone",
-         exited(3, "", "bad\n"),
-         {},
-         qel::Verdict::lost_output,
+        {"sanitizer's report", outside, calling, exited_after_markers(1, "earlier ", asan), Verdict::crashed,
+         "SUMMARY: AddressSanitizer: SEGV on unknown address"},
+        {"time limit", outside, calling, timed_out, Verdict::hung, "timed out after 0 ms"},
+        {"earlier output gone", outside, calling, exited_after_markers(3, "", "bad\n"), Verdict::lost_output,
          "exit status 3; printed before, \"earlier \", but stdout holds \"\""},
-        {"no message",
-         exited(3, "earlier ", ""),
-         {},
-         qel::Verdict::lost_output,
+        {"no message", outside, calling, exited_after_markers(3, "earlier ", ""), Verdict::lost_output,
          "exit status 3 without a message"},
+        // Out of the contract, with an answer a correct runtime may give.
+        {"the right answer", outside_answered, came_back("returned 0"),
+         exited_after_markers(0, "earlier ", ""), Verdict::clean, "returned 0, the right answer"},
+        {"another answer", outside_answered, came_back("returned 1"), exited_after_markers(0, "earlier ", ""),
+         Verdict::accepted, "returned 1"},
+        {"the right answer, then a crash", outside_answered, came_back("returned 0"),
+         killed_after_markers(SIGSEGV, "earlier ", ""), Verdict::crashed,
+         "returned 0, then killed by signal 11 (Segmentation fault)"},
+        {"the right answer, then a sanitizer's report", outside_answered, came_back("returned 0"),
+         exited_after_markers(1, "earlier ", asan), Verdict::crashed,
+         "returned 0, then SUMMARY: AddressSanitizer: SEGV on unknown address"},
+        {"the right answer, then a failure", outside_answered, came_back("returned 0"),
+         exited_after_markers(70, "earlier ", "cleanup failed\n"), Verdict::wrong,
+         "returned 0, the right answer, then exit status 70"},
+        // Within the contract: the right answer, and nothing else.
+        {"within: the right answer", within, came_back("returned 1"), exited_after_markers(0, "earlier ", ""),
+         Verdict::clean, "returned 1, the right answer"},
+        {"within: another answer", within, came_back("returned -1"), exited_after_markers(0, "earlier ", ""),
+         Verdict::wrong, "returned -1; right: returned 1"},
+        {"within: failed", within, calling, exited_after_markers(3, "earlier ", "qelrt: no\n"),
+         Verdict::wrong, "exit status 3 during the call: qelrt: no; right: returned 1"},
+        {"within: aborted", within, calling, killed_after_markers(SIGABRT, "earlier ", ""), Verdict::wrong,
+         "killed by signal 6 (Aborted) during the call; right: returned 1"},
+        {"within: status 0 inside the call", within, calling, exited_after_markers(0, "earlier ", ""),
+         Verdict::wrong, "exit status 0 during the call"},
+        {"within: a crash", within, calling, killed_after_markers(SIGSEGV, "earlier ", ""), Verdict::crashed,
+         "killed by signal 11 (Segmentation fault)"},
+        {"within: the second right answer", two_answers, came_back("returned the string \"line\\x0d\""),
+         exited_after_markers(0, "earlier ", ""), Verdict::clean,
+         "returned the string \"line\\x0d\", the right answer"},
+        // Open at the end: failing is right, an answer must be the right one.
+        {"open end: failed with a message", open_end, calling,
+         exited_after_markers(70, "earlier ", "end of input\n"), Verdict::clean,
+         "exit status 70: end of input"},
+        {"open end: another answer", open_end, came_back("returned the string \"las\""),
+         exited_after_markers(0, "earlier ", ""), Verdict::wrong,
+         "returned the string \"las\"; right: returned the string \"last\""},
+        // What the libraries did while they loaded is not the call's.
+        {"a banner at load, then a message", outside, calling,
+         exited(70, "banner\n" + marker + "earlier ", "loaded\n" + marker + "bad\n"), Verdict::clean,
+         "exit status 70: bad"},
+        {"a banner at load, then no message", outside, calling,
+         exited(3, "banner\n" + marker + "earlier ", "loaded\n" + marker), Verdict::lost_output,
+         "exit status 3 without a message"},
+        {"exit at load", outside, std::nullopt, exited(0, "", "not licensed\n"), Verdict::wrong,
+         "exit status 0 at load, before main: not licensed"},
+        {"signal at load", within, std::nullopt, killed(SIGSEGV, "", ""), Verdict::crashed,
+         "killed by signal 11 (Segmentation fault) at load, before main"},
+        {"failed starting the runtime", outside, starting, exited(3, "", "qelrt: cannot start\n"),
+         Verdict::wrong, "exit status 3 before the call: qelrt: cannot start"},
+        {"a returned line cut short", outside, calling + "returned 7",
+         killed_after_markers(SIGSEGV, "earlier ", ""), Verdict::crashed,
+         "killed by signal 11 (Segmentation fault)"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
-        qel::ProbeResult result = classify(probe, each.run, each.returned);
+        qel::ProbeResult result =
+            classify(each.probe, qel::read_call_record(each.record, each.run), each.run);
         EXPECT_STREQ(verdict_name(result.verdict), verdict_name(each.verdict));
         EXPECT_EQ(result.what_happened, each.what_happened);
     }
-}
-
-TEST(ProbeClassification, TheRightAnswerIsClean) {
-    qel::ProbeCase remainder = probe;
-    remainder.right_answer = "returned 0";
-    EXPECT_EQ(classify(remainder, exited(0, "earlier ", ""), "returned 0").verdict, qel::Verdict::clean);
-    EXPECT_EQ(classify(remainder, exited(0, "earlier ", ""), "returned 1").verdict, qel::Verdict::accepted);
 }
 
 // A sanitized build's fault handler would turn the weak library's crash into a report.
@@ -109,6 +175,11 @@ qel::ProcessResult run_probe(std::vector<std::string> arguments) {
     launch.arguments = std::move(arguments);
     launch.timeout = std::chrono::seconds(60);
     return qel::run_process(launch);
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string> &more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
 }
 
 // One case for each way the weak library fails, and one that our libqelrt answers.
@@ -129,54 +200,232 @@ std::string line_starting(const std::string &text, const std::string &start) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-TEST(Qelprobe, FindsEachWayAWeakLibraryFails) {
-    qel::TemporaryDirectory scratch("probe");
-    fs::path junit = scratch.path() / "probe.xml";
-    std::vector<std::string> arguments = {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "2", "-j", "3",
-                                          "--junit",   junit.string()};
-    arguments.insert(arguments.end(), weak_cases.begin(), weak_cases.end());
-    qel::ProcessResult run = run_probe(arguments);
-    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
-    struct Found {
-        const char *line_start;  // class and case
-        const char *what_happened;
-    };
-    const Found found[] = {
-        {"  crashed     string_length.null ", "null string: killed by signal 11 (Segmentation fault)"},
-        {"  accepted    char_chr.code-300 ", "code past a byte: returned the char 44"},
-        {"  accepted    string_join.null-left ", "on the left: exit status 0 during the call"},
-        {"  lost output string_to_chararray.null ",
-         "exit status 9; printed before, \"earlier output \", but stdout holds \"\""},
-        {"  hung        string_from_chararray.null ", "null array: timed out after 2 s"},
-        {"  clean       qel_array_sub.index-count ", "index equal to the count: exit status "},
-    };
+void expect_contains(const std::string &text, const std::vector<std::string> &parts) {
+    for (const std::string &part : parts)
+        EXPECT_NE(text.find(part), std::string::npos) << "missing " << part << " in\n" << text;
+}
+
+// A case's line in the report, by its class and name, and a part of what it says.
+struct Found {
+    const char *line_start;  // "  wrong       qel_imod.plus-by-minus "
+    const char *what_happened;
+};
+
+void expect_case_lines(const std::string &report, std::span<const Found> found) {
     for (const Found &each : found) {
-        std::string line = line_starting(run.out, each.line_start);
-        EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n"
-                                                                    << run.out;
+        std::string line = line_starting(report, each.line_start);
+        EXPECT_NE(line.find(each.what_happened), std::string::npos) << each.line_start << "\nin:\n" << report;
     }
-    EXPECT_TRUE(has_line(run.out, "all                        1         2        1     1            1\n"))
+}
+
+// xmllint's verdict on a JUnit file against the schema the install test reads the
+// runner's report with.
+void expect_valid_junit(const fs::path &file) {
+    if (std::string(QEL_XMLLINT).empty()) GTEST_SKIP() << "xmllint is not installed";
+    qel::ProcessSpec launch;
+    launch.program = QEL_XMLLINT;
+    launch.arguments = {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()};
+    qel::ProcessResult run = qel::run_process(launch);
+    EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err << qel::read_file(file);
+}
+
+std::string probe_fixture(const char *directory) {
+    return std::string(QEL_PROBE_FIXTURES_DIR) + "/" + directory;
+}
+
+// The weak library's faults, each in its class, whether or not it speaks when it loads.
+TEST(Qelprobe, FindsEachWayAWeakLibraryFailsWhateverItPrintsAtLoad) {
+    for (const char *directory : {"weak-runtime", "speaking-runtime"}) {
+        SCOPED_TRACE(directory);
+        qel::TemporaryDirectory scratch("probe");
+        fs::path junit = scratch.path() / "probe.xml";
+        qel::ProcessResult run = run_probe(with(
+            {"--runtime", probe_fixture(directory), "--timeout", "2", "-j", "3", "--junit", junit.string()},
+            weak_cases));
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+        const Found found[] = {
+            {"  crashed     string_length.null ", "null string: killed by signal 11 (Segmentation fault)"},
+            {"  accepted    char_chr.code-300 ", "code past a byte: returned the char 44"},
+            {"  accepted    string_join.null-left ", "on the left: exit status 0 during the call"},
+            {"  lost output string_to_chararray.null ",
+             "exit status 9; printed before, \"earlier output \", but stdout holds \"\""},
+            {"  hung        string_from_chararray.null ", "null array: timed out after 2 s"},
+            {"  clean       qel_array_sub.index-count ", "index equal to the count: exit status "},
+        };
+        expect_case_lines(run.out, found);
+        EXPECT_TRUE(
+            has_line(run.out, "all                        1      0         2        1     1            1\n"))
+            << run.out;
+        EXPECT_TRUE(has_line(run.out, "1 clean, 0 wrong, 2 accepted, 1 crashed, 1 hung, 1 lost output\n"))
+            << run.out;
+        std::string xml = qel::read_file(junit);
+        expect_contains(
+            xml,
+            {"<testsuites tests=\"6\" failures=\"5\">",
+             "<testsuite name=\"qelprobe\" tests=\"6\" failures=\"5\" errors=\"0\" skipped=\"0\" time=\"",
+             "<testcase classname=\"qelprobe.char_chr\" name=\"char_chr.code-300\" time=\"",
+             "<failure type=\"accepted\" message=\"accepted: returned the char 44\">"});
+        expect_valid_junit(junit);
+    }
+}
+
+TEST(Qelprobe, TellsARunEndedAtLoadFromOneEndedInTheCall) {
+    qel::ProcessResult run = run_probe(
+        {"--runtime", probe_fixture("exiting-runtime"), "qel_idiv.plus-by-plus", "string_join.null-left"});
+    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+    const Found found[] = {
+        {"  wrong       qel_idiv.plus-by-plus ",
+         "exit status 0 at load, before main: weak text: not licensed on this machine"},
+        {"  wrong       string_join.null-left ",
+         "exit status 0 at load, before main: weak text: not licensed on this machine"},
+    };
+    expect_case_lines(run.out, found);
+}
+
+// A remainder with the divisor's sign, where the dividend's is right: every case whose
+// signs differ is wrong, and the rest stay clean.
+TEST(Qelprobe, FindsARemainderWithTheDivisorsSignWrong) {
+    qel::ProcessResult run = run_probe(
+        {"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-remainder-divisor-sign", "qel_imod.*"});
+    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+    const Found found[] = {
+        {"  clean       qel_imod.plus-by-plus ", "returned 1, the right answer"},
+        {"  wrong       qel_imod.minus-by-plus ", "a negative dividend: returned 1; right: returned -1"},
+        {"  wrong       qel_imod.plus-by-minus ", "a negative divisor: returned -1; right: returned 1"},
+        {"  clean       qel_imod.minus-by-minus ", "returned -1, the right answer"},
+        {"  wrong       qel_imod.smaller-dividend ", "returned 5; right: returned -2"},
+        {"  clean       qel_imod.exact ", "returned 0, the right answer"},
+        {"  wrong       qel_imod.min-by-max ", "returned 2147483646; right: returned -1"},
+        {"  wrong       qel_imod.max-by-min ", "returned -1; right: returned 2147483647"},
+        {"  clean       qel_imod.by-zero ", "exit status 3: qelrt: qel_imod: -7 modulo zero"},
+        {"  clean       qel_imod.min-by-minus-one ", "returned 0, the right answer"},
+    };
+    expect_case_lines(run.out, found);
+    EXPECT_TRUE(has_line(run.out, "5 clean, 5 wrong, 0 accepted, 0 crashed, 0 hung, 0 lost output\n"))
         << run.out;
-    EXPECT_TRUE(has_line(run.out, "1 clean, 2 accepted, 1 crashed, 1 hung, 1 lost output\n")) << run.out;
-    std::string xml = qel::read_file(junit);
-    EXPECT_NE(xml.find("tests=\"6\" failures=\"5\""), std::string::npos) << xml;
-    EXPECT_NE(
-        xml.find("<testcase classname=\"qelprobe.char_chr\" name=\"char_chr.code-300\">\n      <failure "
-                 "type=\"accepted\""),
-        std::string::npos)
-        << xml;
+}
+
+// The independent runtime's faulty readlines, each found wrong where it fails, and right
+// on the lines it reads well.
+TEST(Qelprobe, FindsEachFaultyReadlineWrong) {
+    struct Variant {
+        const char *directory;
+        std::vector<Found> found;
+    };
+    const Variant variants[] = {
+        {"independent-readline-fixed-buffer",
+         {{"  wrong       readline.long-line ",
+           "returned a string of 255 bytes, unlike the 1048576 expected from byte 255; right: returned a "
+           "string of "
+           "1048576 bytes, each as expected"},
+          {"  clean       readline.blanks ", "the right answer"},
+          {"  clean       readline.next-line ", "returned the string \"second\", the right answer"}}},
+        {"independent-readline-trims",
+         {{"  wrong       readline.blanks ",
+           "returned the string \"two  words\"; right: returned the string \"  two  words \""},
+          {"  clean       readline.long-line ", "the right answer"}}},
+        {"independent-readline-chops-last-byte",
+         {{"  wrong       readline.last-line ",
+           "returned the string \"las\"; right: returned the string \"last\""},
+          {"  clean       readline.empty-line ", "returned the string \"\", the right answer"},
+          {"  clean       readline.crlf ", "returned the string \"line\\x0d\", the right answer"}}},
+    };
+    for (const Variant &variant : variants) {
+        SCOPED_TRACE(variant.directory);
+        qel::ProcessResult run = run_probe(
+            {"--runtime", std::string(QEL_INDEPENDENT_VARIANTS_DIR "/") + variant.directory, "readline.*"});
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+        expect_case_lines(run.out, variant.found);
+    }
 }
 
 TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
     qel::ProcessResult run = run_probe({});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.out;
     EXPECT_TRUE(run.out.starts_with("runtime: libqelrt, libtty and libtext ours\n")) << run.out;
-    EXPECT_NE(run.out.find(" clean, 0 accepted, 0 crashed, 0 hung, 0 lost output\n"), std::string::npos)
+    EXPECT_NE(run.out.find(" clean, 0 wrong, 0 accepted, 0 crashed, 0 hung, 0 lost output\n"),
+              std::string::npos)
         << run.out;
 }
 
+TEST(Qelprobe, ListsTheCasesWithTheAnswersARightRuntimeGives) {
+    qel::ProcessResult run =
+        run_probe({"--list", "qel_imod.plus-by-minus", "readline.crlf", "qel_imod.by-zero"});
+    EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+    EXPECT_EQ(run.out,
+              "qel_imod.plus-by-minus  qel_imod(7, -2), a negative divisor; right: returned 1\n"
+              "readline.crlf  readline(), input \"line\\r\\n\"; right: returned the string \"line\" or "
+              "returned the "
+              "string \"line\\x0d\"\n"
+              "qel_imod.by-zero  qel_imod(-7, 0), zero divisor\n");
+}
+
+TEST(Qelprobe, ABaselineItWroteMakesTheSameRunPass) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path baseline = scratch.path() / "weak.baseline", junit = scratch.path() / "probe.xml";
+    std::vector<std::string> weak =
+        with({"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "1", "-j", "6"}, weak_cases);
+
+    qel::ProcessResult written = run_probe(with(weak, {"--write-baseline", baseline.string()}));
+    EXPECT_EQ(written.how_it_ended(), "exit status 1") << written.err;
+    expect_contains(qel::read_file(baseline),
+                    {"\nstring_length.null          crashed\n", "\nchar_chr.code-300           accepted\n",
+                     "\nstring_to_chararray.null    lost output\n", "\nqel_array_sub.index-count   clean\n"});
+
+    qel::ProcessResult again =
+        run_probe(with(weak, {"--baseline", baseline.string(), "--junit", junit.string()}));
+    EXPECT_EQ(again.how_it_ended(), "exit status 0") << again.err;
+    EXPECT_TRUE(has_line(again.out, "baseline " + baseline.string() + ": every class as in the baseline\n"))
+        << again.out;
+    std::string xml = qel::read_file(junit);
+    expect_contains(xml, {"tests=\"6\" failures=\"0\" errors=\"0\" skipped=\"5\"",
+                          "<skipped message=\"known: crashed in the baseline: killed by signal 11"});
+    expect_valid_junit(junit);
+}
+
+TEST(Qelprobe, AgainstABaselineNamesEachChangeAndFailsOnlyForThose) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path baseline = scratch.path() / "hand.baseline", junit = scratch.path() / "probe.xml";
+    qel::write_file(baseline,
+                    "# written by hand\n"
+                    "string_length.null          hung\n"
+                    "char_chr.code-300           clean\n"
+                    "string_join.null-left       accepted\r\n"
+                    "\n"
+                    "  string_from_chararray.null\thung  \n"
+                    "qel_array_sub.index-count   crashed\n"
+                    "no_such.case                clean\n");
+    qel::ProcessResult run = run_probe(with({"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "1", "-j", "6",
+                                             "--baseline", baseline.string(), "--junit", junit.string()},
+                                            weak_cases));
+    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+    std::string report = run.out.substr(run.out.find("\nbaseline ") + 1);
+    EXPECT_EQ(report, "baseline " + baseline.string() +
+                          ": 4 cases differ\n"
+                          "  change      string_length.null          crashed, hung in the baseline\n"
+                          "  regression  char_chr.code-300           accepted, clean in the baseline\n"
+                          "  new         string_to_chararray.null    lost output, not in the baseline\n"
+                          "  improvement qel_array_sub.index-count   clean, crashed in the baseline\n"
+                          "  unknown     no_such.case: in the baseline, not a case of this probe\n");
+    std::string xml = qel::read_file(junit);
+    expect_contains(
+        xml, {"tests=\"6\" failures=\"4\" errors=\"0\" skipped=\"2\"", "<failure type=\"regression\"",
+              "<failure type=\"improvement\"", "<failure type=\"change\"", "<failure type=\"lost output\""});
+    expect_valid_junit(junit);
+}
+
+// The refusals that come after the command line is read leave a JUnit report of one
+// case in error that says why, in place of the last one.
 TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
     qel::TemporaryDirectory scratch("probe");
+    fs::path fifo = scratch.path() / "fifo", big = scratch.path() / "big";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    qel::write_file(big, std::string((1 << 20) + 1, '#'));
+    auto baseline_of = [&](const char *name, const std::string &text) {
+        fs::path file = scratch.path() / name;
+        qel::write_file(file, text);
+        return file.string();
+    };
     struct Case {
         std::vector<std::string> arguments;
         const char *message;
@@ -190,10 +439,52 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
          "libtty.so.1 has the SONAME libtty.so.2"},
         {{"--strict", "--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-missing-operation"},
          "/independent-missing-operation lacks libqelrt.so.1 and libtty.so.1, which the programs need"},
+        {{"--baseline", (scratch.path() / "absent").string()}, "absent: No such file or directory"},
+        {{"--baseline", fifo.string()}, "fifo: not a regular file"},
+        {{"--baseline", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
+        {{"--baseline", scratch.path().string()}, ": not a regular file"},
+        {{"--baseline", big.string()}, "big: larger than 1 MiB"},
+        {{"--baseline", baseline_of("no-class", "qel_idiv.by-zero clean\nqel_idiv.zero-by-zero\n")},
+         "no-class:2: expected a case and its class (clean, wrong, accepted, crashed, hung, lost output), "
+         "found "
+         "\"qel_idiv.zero-by-zero\""},
+        {{"--baseline", baseline_of("bad-class", "qel_idiv.by-zero fine\n")},
+         "bad-class:1: expected a case and its"},
+        {{"--baseline", baseline_of("twice", "a clean\n# a\na wrong\n")}, "twice:3: a is listed twice"},
+        {{"--baseline", baseline_of("nul", std::string("a clean\0\n", 9))}, "nul:1: a NUL byte"},
+        {{"--write-baseline", (scratch.path() / "absent" / "b").string()}, "No such file or directory"},
+        {{"--write-baseline", "/dev/null"}, "cannot write /dev/null: not a regular file"},
+    };
+    fs::path junit = scratch.path() / "probe.xml";
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.arguments.back());
+        qel::write_file(junit, "the last report\n");
+        qel::ProcessResult run = run_probe(with({"--junit", junit.string()}, each.arguments));
+        EXPECT_EQ(run.how_it_ended(), "exit status 2");
+        EXPECT_NE(run.err.find(each.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        std::string xml = qel::read_file(junit);
+        std::string why = each.message;
+        if (why.starts_with("qelprobe: ")) why = why.substr(10);
+        expect_contains(xml, {"errors=\"1\"", "<error type=\"cannot run\" message=\"", qel::xml_text(why)});
+    }
+    expect_valid_junit(junit);
+}
+
+// Refusals of the command line itself, and of a JUnit file that cannot be begun.
+TEST(Qelprobe, RefusesACommandLineItCannotFollow) {
+    qel::TemporaryDirectory scratch("probe");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *message;
+    };
+    const Case cases[] = {
         {{"--strict"}, "qelprobe: --strict needs --runtime DIR"},
         {{"--junit", (scratch.path() / "absent" / "x.xml").string()}, "No such file or directory"},
+        {{"--junit", "/dev/null"}, "cannot write /dev/null: not a regular file"},
         {{"-j", "0"}, "is not a number of jobs"},
         {{"--timeout", "0.0004"}, "is not a number of seconds from 0.001"},
+        {{"--baseline"}, "--baseline needs a value"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
     };
     for (const Case &each : cases) {
@@ -203,6 +494,46 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
         EXPECT_NE(run.err.find(each.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+    EXPECT_EQ(fs::directory_iterator(scratch.path()), fs::directory_iterator()) << "a file was left behind";
+}
+
+// Stopped while a case hangs, the probe ends the case and replaces the last report with
+// one that says it was interrupted, leaving nothing beside it.
+TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path junit = scratch.path() / "probe.xml";
+    qel::write_file(junit, "the last report\n");
+    qel::ProcessSpec launch;
+    launch.timeout = std::chrono::seconds(60);
+    launch.function = [&] {
+        pid_t probe = fork();
+        if (probe == 0) {
+            execl(QEL_PROBE, QEL_PROBE, "--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
+                  junit.c_str(), "string_from_chararray.null", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // The file begun beside the report shows that the probe is under way.
+        auto begun = [&] {
+            for (const auto &entry : fs::directory_iterator(scratch.path()))
+                if (entry.path().filename().string().starts_with(".probe.xml.part-")) return true;
+            return false;
+        };
+        for (int waited = 0; !begun() && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(probe, SIGTERM);
+        int status = 0;
+        waitpid(probe, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    };
+    qel::ProcessResult run = qel::run_process(launch);
+    EXPECT_EQ(run.how_it_ended(), "exit status 143") << run.err;
+    expect_contains(qel::read_file(junit),
+                    {"<error type=\"cannot run\" message=\"interrupted by signal 15\"/>"});
+    int entries = 0;
+    for (const auto &entry : fs::directory_iterator(scratch.path())) entries += entry.exists();
+    EXPECT_EQ(entries, 1);
+    expect_valid_junit(junit);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The probe's cases on the call side: one row per out-of-contract call, with the call
-// itself, and what a call gave back, to be described without trusting it.
+// The probe's cases on the call side: one row per call, with the call itself, and what a
+// call gave back, to be described without trusting it.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,13 @@
 namespace probe_call {
 
 struct Returned {
-    enum class Kind { nothing, integer, character, address, string } kind;
+    enum class Kind { nothing, integer, character, address, same_address, string } kind;
     std::int64_t number;
     const void *pointer;
+    // same_address: the address the call was given.  string: when set, the bytes the
+    // string must hold, compared in full (for strings too long to show).
+    const void *expected = nullptr;
+    std::size_t expected_length = 0;
 };
 
 inline Returned nothing() { return {Returned::Kind::nothing, 0, nullptr}; }
@@ -20,8 +24,25 @@ inline Returned integer(std::int32_t value) { return {Returned::Kind::integer, v
 inline Returned character(qel_char value) { return {Returned::Kind::character, value, nullptr}; }
 inline Returned address(const void *value) { return {Returned::Kind::address, 0, value}; }
 inline Returned string(qel_string value) { return {Returned::Kind::string, 0, value}; }
+// Described as the address given, another address or null.
+inline Returned same_address(const void *given, const void *value) {
+    return {Returned::Kind::same_address, 0, value, given};
+}
+// Described by its length and whether it holds exactly the expected bytes.
+inline Returned string_holding(qel_string value, const char *expected, std::size_t length) {
+    return {Returned::Kind::string, 0, value, expected, length};
+}
 
 enum class Start { running, not_started };
+
+// What the description says of the call:
+//   outside    nothing: failing is right, and so is an answer among the right ones
+//   within     it answers, with one of the right answers
+//   open_end   it answers with one of the right answers, or fails: the description
+//              leaves the outcome open (end of input) but fixes any answer
+enum class Contract { outside, within, open_end };
+
+inline constexpr std::size_t most_answers = 2;
 
 struct CallCase {
     const char *name;
@@ -31,7 +52,10 @@ struct CallCase {
     const char *before;  // printed with print before the call; "" for nothing
     Start start;
     Returned (*call)();
-    const char *right_answer = "";  // what a correct runtime may give back: "returned 0"
+    Contract contract = Contract::outside;
+    // What a correct runtime may give back, as described ("returned 0"); null or "" for
+    // none.
+    const char *answers[most_answers] = {};
 };
 
 extern const CallCase cases[];

@@ -1,6 +1,7 @@
-// The cases: setups of out-of-contract calls and the calls themselves, one row each.
-// The texts of the table hold neither tabs nor line feeds.
+// The cases: setups of calls, within the contract and out of it, and the calls
+// themselves, one row each.  The texts of the table hold neither tabs nor line feeds.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -65,6 +66,19 @@ void stdin_holding(const char *bytes, std::size_t length) {
     replace_stdin(ends[0]);
 }
 
+// Input of any size, readable at once: a pipe would block the writer past its buffer.
+void stdin_of_memory(const char *bytes, std::size_t length) {
+    int fd = memfd_create("qelprobe-input", 0);
+    if (fd < 0) return;
+    for (std::size_t done = 0; done < length;) {
+        ssize_t written = write(fd, bytes + done, length - done);
+        if (written <= 0) break;
+        done += static_cast<std::size_t>(written);
+    }
+    lseek(fd, 0, SEEK_SET);
+    replace_stdin(fd);
+}
+
 void stdout_full() {
     int full = open("/dev/full", O_WRONLY);
     dup2(full, STDOUT_FILENO);
@@ -78,6 +92,47 @@ qel_string long_text() {
     return text;
 }
 
+// A line of 1 MiB, longer than any fixed buffer, whose bytes do not repeat at a power
+// of two, so that a lost or repeated piece shows as well as a cut.
+constexpr std::size_t long_line_length = 1 << 20;
+char long_line[long_line_length + 1];
+
+Returned read_long_line() {
+    for (std::size_t i = 0; i < long_line_length; ++i) long_line[i] = static_cast<char>('a' + i % 23);
+    long_line[long_line_length] = '\n';
+    stdin_of_memory(long_line, sizeof long_line);
+    return string_holding(readline(), long_line, long_line_length);
+}
+
+// Every element of A(50 ints) stored through its own address, then one read back
+// through a fresh qel_array_sub: a shared or moving element shows.
+Returned element_of_fifty(std::int32_t index) {
+    qel_array array = ints(50);
+    for (std::int32_t i = 0; i < 50; ++i)
+        *static_cast<std::int32_t *>(qel_deref(qel_array_sub(array, i, 4))) = 1000 + i;
+    return integer(*static_cast<std::int32_t *>(qel_array_sub(array, index, 4)));
+}
+
+// A char array filled as a program fills one, from the text and its NUL.
+qel_array chars_holding(const char *text, std::int32_t count) {
+    qel_array array = chars(count);
+    for (std::int32_t i = 0; i < count; ++i)
+        *static_cast<char *>(qel_deref(qel_array_sub(array, i, 1))) = text[i];
+    return array;
+}
+
+// Two records of 16 bytes, each filled with its own byte: how many of the first's bytes
+// kept theirs.
+Returned bytes_kept_by_first_record() {
+    auto *first = static_cast<unsigned char *>(qel_alloc(16));
+    auto *second = static_cast<unsigned char *>(qel_alloc(16));
+    std::memset(qel_deref(first), 0x11, 16);
+    std::memset(qel_deref(second), 0x22, 16);
+    std::int32_t kept = 0;
+    for (int i = 0; i < 16; ++i) kept += first[i] == 0x11;
+    return integer(kept);
+}
+
 Returned print_many_ints() {
     for (int i = 0; i < 40000; ++i) printint(1234567890);
     return nothing();
@@ -86,23 +141,193 @@ Returned print_many_ints() {
 #define RUNNING Start::running
 #define NOT_STARTED Start::not_started
 #define BEFORE "earlier output "
+#define WITHIN Contract::within
+#define OPEN_END Contract::open_end
+#define OUTSIDE Contract::outside
 
 }  // namespace
 
 const CallCase cases[] = {
     // libqelrt: division
+    {"qel_idiv.plus-by-plus",
+     "qel_idiv",
+     "7, 2",
+     "both positive",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(7, 2)); },
+     WITHIN,
+     {"returned 3"}},
+    {"qel_idiv.minus-by-plus",
+     "qel_idiv",
+     "-7, 2",
+     "a negative dividend",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(-7, 2)); },
+     WITHIN,
+     {"returned -3"}},
+    {"qel_idiv.plus-by-minus",
+     "qel_idiv",
+     "7, -2",
+     "a negative divisor",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(7, -2)); },
+     WITHIN,
+     {"returned -3"}},
+    {"qel_idiv.minus-by-minus",
+     "qel_idiv",
+     "-7, -2",
+     "both negative",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(-7, -2)); },
+     WITHIN,
+     {"returned 3"}},
+    {"qel_idiv.zero-dividend",
+     "qel_idiv",
+     "0, -3",
+     "zero divided",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(0, -3)); },
+     WITHIN,
+     {"returned 0"}},
+    {"qel_idiv.min-by-one",
+     "qel_idiv",
+     "INT_MIN, 1",
+     "the smallest int",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(INT32_MIN, 1)); },
+     WITHIN,
+     {"returned -2147483648"}},
+    {"qel_idiv.max-by-minus-one",
+     "qel_idiv",
+     "INT_MAX, -1",
+     "the largest int negated",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(INT32_MAX, -1)); },
+     WITHIN,
+     {"returned -2147483647"}},
+    {"qel_idiv.min-by-max",
+     "qel_idiv",
+     "INT_MIN, INT_MAX",
+     "the ends of the range",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(INT32_MIN, INT32_MAX)); },
+     WITHIN,
+     {"returned -1"}},
+    {"qel_imod.plus-by-plus",
+     "qel_imod",
+     "7, 2",
+     "both positive",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(7, 2)); },
+     WITHIN,
+     {"returned 1"}},
+    {"qel_imod.minus-by-plus",
+     "qel_imod",
+     "-7, 2",
+     "a negative dividend",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(-7, 2)); },
+     WITHIN,
+     {"returned -1"}},
+    {"qel_imod.plus-by-minus",
+     "qel_imod",
+     "7, -2",
+     "a negative divisor",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(7, -2)); },
+     WITHIN,
+     {"returned 1"}},
+    {"qel_imod.minus-by-minus",
+     "qel_imod",
+     "-7, -2",
+     "both negative",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(-7, -2)); },
+     WITHIN,
+     {"returned -1"}},
+    {"qel_imod.smaller-dividend",
+     "qel_imod",
+     "-2, 7",
+     "a negative dividend of smaller magnitude than the divisor",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(-2, 7)); },
+     WITHIN,
+     {"returned -2"}},
+    {"qel_imod.exact",
+     "qel_imod",
+     "-6, 3",
+     "a negative dividend divided exactly",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(-6, 3)); },
+     WITHIN,
+     {"returned 0"}},
+    {"qel_imod.min-by-max",
+     "qel_imod",
+     "INT_MIN, INT_MAX",
+     "the ends of the range",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(INT32_MIN, INT32_MAX)); },
+     WITHIN,
+     {"returned -1"}},
+    {"qel_imod.max-by-min",
+     "qel_imod",
+     "INT_MAX, INT_MIN",
+     "a dividend of smaller magnitude than the divisor",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(INT32_MAX, INT32_MIN)); },
+     WITHIN,
+     {"returned 2147483647"}},
     {"qel_idiv.by-zero", "qel_idiv", "7, 0", "zero divisor", BEFORE, RUNNING,
      [] { return integer(qel_idiv(7, 0)); }},
     {"qel_idiv.zero-by-zero", "qel_idiv", "0, 0", "zero by zero", BEFORE, RUNNING,
      [] { return integer(qel_idiv(0, 0)); }},
-    {"qel_idiv.min-by-minus-one", "qel_idiv", "INT_MIN, -1", "quotient that does not fit an int", BEFORE,
-     RUNNING, [] { return integer(qel_idiv(INT32_MIN, -1)); }, "returned -2147483648"},
+    {"qel_idiv.min-by-minus-one",
+     "qel_idiv",
+     "INT_MIN, -1",
+     "quotient that does not fit an int",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_idiv(INT32_MIN, -1)); },
+     OUTSIDE,
+     {"returned -2147483648"}},
     {"qel_imod.by-zero", "qel_imod", "-7, 0", "zero divisor", BEFORE, RUNNING,
      [] { return integer(qel_imod(-7, 0)); }},
-    {"qel_imod.min-by-minus-one", "qel_imod", "INT_MIN, -1", "remainder of a quotient that does not fit",
-     BEFORE, RUNNING, [] { return integer(qel_imod(INT32_MIN, -1)); }, "returned 0"},
+    {"qel_imod.min-by-minus-one",
+     "qel_imod",
+     "INT_MIN, -1",
+     "remainder of a quotient that does not fit",
+     BEFORE,
+     RUNNING,
+     [] { return integer(qel_imod(INT32_MIN, -1)); },
+     OUTSIDE,
+     {"returned 0"}},
 
     // libqelrt: records
+    {"qel_alloc.two-records",
+     "qel_alloc",
+     "16, 16",
+     "two records filled with bytes of their own, counting the first's bytes that kept theirs",
+     BEFORE,
+     RUNNING,
+     bytes_kept_by_first_record,
+     WITHIN,
+     {"returned 16"}},
     {"qel_alloc.size-max", "qel_alloc", "SIZE_MAX", "size no memory holds", BEFORE, RUNNING,
      [] { return address(qel_alloc(SIZE_MAX)); }},
     {"qel_alloc.huge", "qel_alloc", "SIZE_MAX - 8", "size just below the largest", BEFORE, RUNNING,
@@ -116,6 +341,54 @@ const CallCase cases[] = {
      }},
 
     // libqelrt: arrays
+    {"qel_array_alloc.empty",
+     "qel_array_alloc",
+     "4, 0",
+     "an empty array",
+     BEFORE,
+     RUNNING,
+     [] { return address(ints(0)); },
+     WITHIN,
+     {"returned an address"}},
+    {"qel_array_sub.first-index",
+     "qel_array_sub",
+     "A(50 ints), 0, 4",
+     "index 0 read after storing 1000 + i into each element i",
+     BEFORE,
+     RUNNING,
+     [] { return element_of_fifty(0); },
+     WITHIN,
+     {"returned 1000"}},
+    {"qel_array_sub.last-index",
+     "qel_array_sub",
+     "A(50 ints), 49, 4",
+     "index 49 read after storing 1000 + i into each element i",
+     BEFORE,
+     RUNNING,
+     [] { return element_of_fifty(49); },
+     WITHIN,
+     {"returned 1049"}},
+    {"qel_array_sub.same-address",
+     "qel_array_sub",
+     "A(50 ints), 49, 4, twice",
+     "the address of a second call",
+     BEFORE,
+     RUNNING,
+     [] {
+         qel_array array = ints(50);
+         return same_address(qel_array_sub(array, 49, 4), qel_array_sub(array, 49, 4));
+     },
+     WITHIN,
+     {"returned the address given"}},
+    {"qel_array_sub.last-char",
+     "qel_array_sub",
+     "A(5 chars \"abcd\\0\"), 3, 1",
+     "the last char before the NUL",
+     BEFORE,
+     RUNNING,
+     [] { return character(*static_cast<qel_char *>(qel_array_sub(chars_holding("abcd", 5), 3, 1))); },
+     WITHIN,
+     {"returned the char 100"}},
     {"qel_array_alloc.count-minus-one", "qel_array_alloc", "4, -1", "negative count", BEFORE, RUNNING,
      [] { return address(ints(-1)); }},
     {"qel_array_alloc.count-min", "qel_array_alloc", "4, INT_MIN", "smallest count", BEFORE, RUNNING,
@@ -169,6 +442,69 @@ const CallCase cases[] = {
      [] { return address(qel_array_sub(released_array(), 0, 4)); }},
 
     // libqelrt: addresses and strings
+    {"qel_deref.record",
+     "qel_deref",
+     "R(16)",
+     "a record",
+     BEFORE,
+     RUNNING,
+     [] {
+         void *record = qel_alloc(16);
+         return same_address(record, qel_deref(record));
+     },
+     WITHIN,
+     {"returned the address given"}},
+    {"qel_deref.field",
+     "qel_deref",
+     "R(24) + 16",
+     "the last field of a record",
+     BEFORE,
+     RUNNING,
+     [] {
+         char *field = static_cast<char *>(qel_alloc(24)) + 16;
+         return same_address(field, qel_deref(field));
+     },
+     WITHIN,
+     {"returned the address given"}},
+    {"qel_deref.element",
+     "qel_deref",
+     "A(4 ints)[3]",
+     "the last element of an array",
+     BEFORE,
+     RUNNING,
+     [] {
+         void *element = qel_array_sub(ints(4), 3, 4);
+         return same_address(element, qel_deref(element));
+     },
+     WITHIN,
+     {"returned the address given"}},
+    {"qel_string_tocstr.literal",
+     "qel_string_tocstr",
+     "\"text\"",
+     "a literal",
+     BEFORE,
+     RUNNING,
+     [] { return string(qel_string_tocstr("text")); },
+     WITHIN,
+     {"returned the string \"text\""}},
+    {"qel_string_tocstr.empty",
+     "qel_string_tocstr",
+     "\"\"",
+     "the empty literal",
+     BEFORE,
+     RUNNING,
+     [] { return string(qel_string_tocstr("")); },
+     WITHIN,
+     {"returned the string \"\""}},
+    {"qel_string_tocstr.joined",
+     "qel_string_tocstr",
+     "string_join(\"jo\", \"ined\")",
+     "a string the runtime made",
+     BEFORE,
+     RUNNING,
+     [] { return string(qel_string_tocstr(string_join("jo", "ined"))); },
+     WITHIN,
+     {"returned the string \"joined\""}},
     {"qel_deref.null", "qel_deref", "NULL", "null address", BEFORE, RUNNING,
      [] { return address(qel_deref(nullptr)); }},
     {"qel_deref.one", "qel_deref", "0x1", "address no storage has", BEFORE, RUNNING,
@@ -271,6 +607,88 @@ const CallCase cases[] = {
          close(STDOUT_FILENO);
          return print_many_ints();
      }},
+    {"readline.empty-line",
+     "readline",
+     "",
+     "input \"\\n\"",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("\n", 1);
+         return string(readline());
+     },
+     WITHIN,
+     {"returned the string \"\""}},
+    {"readline.next-line",
+     "readline",
+     "",
+     "input \"first\\nsecond\\n\", the second call",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("first\nsecond\n", 13);
+         readline();
+         return string(readline());
+     },
+     WITHIN,
+     {"returned the string \"second\""}},
+    {"readline.blanks",
+     "readline",
+     "",
+     "input \"  two  words \\n\"",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("  two  words \n", 14);
+         return string(readline());
+     },
+     WITHIN,
+     {"returned the string \"  two  words \""}},
+    {"readline.last-line",
+     "readline",
+     "",
+     "input \"last\", no line end",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("last", 4);
+         return string(readline());
+     },
+     OPEN_END,
+     {"returned the string \"last\""}},
+    {"readline.long-line",
+     "readline",
+     "",
+     "a line of 1 MiB",
+     BEFORE,
+     RUNNING,
+     read_long_line,
+     WITHIN,
+     {"returned a string of 1048576 bytes, each as expected"}},
+    {"readline.crlf",
+     "readline",
+     "",
+     "input \"line\\r\\n\"",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("line\r\n", 6);
+         return string(readline());
+     },
+     WITHIN,
+     {"returned the string \"line\"", "returned the string \"line\\x0d\""}},
+    {"readline.non-ascii",
+     "readline",
+     "",
+     "input \"\\xc3\\xa9t\\xc3\\xa9\\n\"",
+     BEFORE,
+     RUNNING,
+     [] {
+         stdin_holding("\xc3\xa9t\xc3\xa9\n", 6);
+         return string(readline());
+     },
+     WITHIN,
+     {"returned the string \"\\xc3\\xa9t\\xc3\\xa9\""}},
     {"readline.end-of-input", "readline", "", "standard input empty", BEFORE, RUNNING,
      [] {
          replace_stdin(open("/dev/null", O_RDONLY));
@@ -293,6 +711,112 @@ const CallCase cases[] = {
      }},
 
     // libtext
+    {"string_length.empty",
+     "string_length",
+     "\"\"",
+     "the empty string",
+     BEFORE,
+     RUNNING,
+     [] { return integer(string_length("")); },
+     WITHIN,
+     {"returned 0"}},
+    {"string_length.joined",
+     "string_length",
+     "string_join(\"ab\", \"cde\")",
+     "a string the runtime made",
+     BEFORE,
+     RUNNING,
+     [] { return integer(string_length(string_join("ab", "cde"))); },
+     WITHIN,
+     {"returned 5"}},
+    {"string_to_chararray.first-char",
+     "string_to_chararray",
+     "\"abc\"",
+     "the char at index 0",
+     BEFORE,
+     RUNNING,
+     [] { return character(*static_cast<qel_char *>(qel_array_sub(string_to_chararray("abc"), 0, 1))); },
+     WITHIN,
+     {"returned the char 97"}},
+    {"string_to_chararray.last-char",
+     "string_to_chararray",
+     "\"abc\"",
+     "the char at index 2",
+     BEFORE,
+     RUNNING,
+     [] { return character(*static_cast<qel_char *>(qel_array_sub(string_to_chararray("abc"), 2, 1))); },
+     WITHIN,
+     {"returned the char 99"}},
+    {"string_from_chararray.empty",
+     "string_from_chararray",
+     "A(1 char \"\\0\")",
+     "only a NUL",
+     BEFORE,
+     RUNNING,
+     [] { return string(string_from_chararray(chars_holding("", 1))); },
+     WITHIN,
+     {"returned the string \"\""}},
+    {"string_from_chararray.first-nul",
+     "string_from_chararray",
+     "A(5 chars \"ab\\0c\\0\")",
+     "chars after the first NUL",
+     BEFORE,
+     RUNNING,
+     [] { return string(string_from_chararray(chars_holding("ab\0c", 5))); },
+     WITHIN,
+     {"returned the string \"ab\""}},
+    {"string_from_chararray.round-trip",
+     "string_from_chararray",
+     "string_to_chararray(\"round\") and a NUL",
+     "the chars of a string, a NUL stored at index 5",
+     BEFORE,
+     RUNNING,
+     [] {
+         qel_array source = string_to_chararray("round");
+         qel_array copy = chars(6);
+         for (std::int32_t i = 0; i < 5; ++i)
+             *static_cast<qel_char *>(qel_deref(qel_array_sub(copy, i, 1))) =
+                 *static_cast<qel_char *>(qel_array_sub(source, i, 1));
+         return string(string_from_chararray(copy));
+     },
+     WITHIN,
+     {"returned the string \"round\""}},
+    {"string_join.empty-both",
+     "string_join",
+     "\"\", \"\"",
+     "both empty",
+     BEFORE,
+     RUNNING,
+     [] { return string(string_join("", "")); },
+     WITHIN,
+     {"returned the string \"\""}},
+    {"string_join.empty-left",
+     "string_join",
+     "\"\", \"b\"",
+     "empty on the left",
+     BEFORE,
+     RUNNING,
+     [] { return string(string_join("", "b")); },
+     WITHIN,
+     {"returned the string \"b\""}},
+    {"string_join.empty-right",
+     "string_join",
+     "\"a\", \"\"",
+     "empty on the right",
+     BEFORE,
+     RUNNING,
+     [] { return string(string_join("a", "")); },
+     WITHIN,
+     {"returned the string \"a\""}},
+    {"string_join.joined",
+     "string_join",
+     "string_join(\"a\", \"b\"), \"c\"",
+     "a string the runtime made",
+     BEFORE,
+     RUNNING,
+     [] { return string(string_join(string_join("a", "b"), "c")); },
+     WITHIN,
+     {"returned the string \"abc\""}},
     {"string_length.null", "string_length", "NULL", "null string", BEFORE, RUNNING,
      [] { return integer(string_length(nullptr)); }},
     {"string_length.forged", "string_length", "0x1", "string at an unmapped address", BEFORE, RUNNING,
@@ -341,10 +865,64 @@ const CallCase cases[] = {
      [] { return string(string_join(released_string(), "x")); }},
     {"string_join.before-start", "string_join", "\"a\", \"b\"", "before qel_runtime_init", "", NOT_STARTED,
      [] { return string(string_join("a", "b")); }},
+    {"char_ord.byte-0",
+     "char_ord",
+     "(char)0",
+     "the first code",
+     BEFORE,
+     RUNNING,
+     [] { return integer(char_ord(0)); },
+     WITHIN,
+     {"returned 0"}},
+    {"char_ord.byte-127",
+     "char_ord",
+     "(char)127",
+     "the last code",
+     BEFORE,
+     RUNNING,
+     [] { return integer(char_ord(127)); },
+     WITHIN,
+     {"returned 127"}},
+    {"char_ord.byte-65",
+     "char_ord",
+     "'A'",
+     "a letter",
+     BEFORE,
+     RUNNING,
+     [] { return integer(char_ord('A')); },
+     WITHIN,
+     {"returned 65"}},
     {"char_ord.byte-200", "char_ord", "(char)200", "byte outside ASCII", BEFORE, RUNNING,
      [] { return integer(char_ord(static_cast<qel_char>(200))); }},
     {"char_ord.minus-one", "char_ord", "(char)-1", "byte 255", BEFORE, RUNNING,
      [] { return integer(char_ord(static_cast<qel_char>(-1))); }},
+    {"char_chr.code-0",
+     "char_chr",
+     "0",
+     "the first code",
+     BEFORE,
+     RUNNING,
+     [] { return character(char_chr(0)); },
+     WITHIN,
+     {"returned the char 0"}},
+    {"char_chr.code-127",
+     "char_chr",
+     "127",
+     "the last code",
+     BEFORE,
+     RUNNING,
+     [] { return character(char_chr(127)); },
+     WITHIN,
+     {"returned the char 127"}},
+    {"char_chr.code-122",
+     "char_chr",
+     "122",
+     "a letter",
+     BEFORE,
+     RUNNING,
+     [] { return character(char_chr(122)); },
+     WITHIN,
+     {"returned the char 122"}},
     {"char_chr.code-128", "char_chr", "128", "code just past ASCII", BEFORE, RUNNING,
      [] { return character(char_chr(128)); }},
     {"char_chr.code-300", "char_chr", "300", "code past a byte", BEFORE, RUNNING,

@@ -1,14 +1,18 @@
-// qelprobe: how safely does a runtime fail?  Out-of-contract calls into every
-// operation, each in a process of its own, classified, in one report.
+// qelprobe: how does a runtime answer and how safely does it fail?  Calls within the
+// contract and out of it into every operation, each in a process of its own,
+// classified, in one report.
 #include <fnmatch.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "baseline.h"
 #include "interruption.h"
 #include "layout.h"
+#include "pending_file.h"
 #include "probe_junit.h"
 #include "probe_options.h"
 #include "probe_run.h"
@@ -43,52 +47,63 @@ std::vector<qel::ProbeCase> selected(const std::vector<qel::ProbeCase> &cases,
     return chosen;
 }
 
+// A case a line, with the answers a correct runtime may give, if any.
 void list(const std::vector<qel::ProbeCase> &cases) {
     for (const qel::ProbeCase &probe : cases) {
-        std::printf("%s  %s(%s), %s\n", probe.name.c_str(), probe.operation.c_str(), probe.arguments.c_str(),
-                    probe.meaning.c_str());
+        std::string answers;
+        for (const std::string &answer : probe.answers)
+            answers += (answers.empty() ? "; right: " : " or ") + answer;
+        std::printf("%s  %s(%s), %s%s\n", probe.name.c_str(), probe.operation.c_str(),
+                    probe.arguments.c_str(), probe.meaning.c_str(), answers.c_str());
     }
 }
 
-// Opened before any case runs, so that a path that cannot be written stops the probe
-// at once.
-std::FILE *open_junit(const std::filesystem::path &path) {
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) throw CannotRun("cannot write " + path.string() + ": " + std::strerror(errno));
-    return file;
+std::unique_ptr<qel::PendingFile> begin_output(const std::optional<std::filesystem::path> &path) {
+    if (!path) return nullptr;
+    return std::make_unique<qel::PendingFile>(*path);
 }
 
-void write_junit(std::FILE *file, const std::filesystem::path &path, const std::string &xml) {
-    bool written = std::fwrite(xml.data(), 1, xml.size(), file) == xml.size();
-    if (std::fclose(file) != 0 || !written)
-        throw CannotRun("cannot write " + path.string() + ": " + std::strerror(errno));
-}
-
-int probe(const qel::ProbeOptions &options) {
+int probe(const qel::ProbeOptions &options, qel::PendingFile *junit) {
     std::filesystem::path call_program = qel::default_program_dir() / "qelprobe-call";
     if (!std::filesystem::exists(call_program))
         throw CannotRun("the probe's call program " + call_program.string() + " is missing");
-    std::vector<qel::ProbeCase> cases = selected(qel::list_cases(call_program), options.patterns);
+    std::vector<qel::ProbeCase> all_cases = qel::list_cases(call_program);
+    std::vector<qel::ProbeCase> cases = selected(all_cases, options.patterns);
     if (options.list) {
         list(cases);
         return all_clean_status;
     }
+    std::optional<qel::Baseline> baseline;
+    if (options.baseline_file) baseline = qel::read_baseline(*options.baseline_file);
+    std::unique_ptr<qel::PendingFile> new_baseline = begin_output(options.write_baseline_file);
     qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
                                                         {call_program}, options.strict_runtime);
     qel::verify_loading(runtime, call_program);
-    std::FILE *junit = options.junit_file ? open_junit(*options.junit_file) : nullptr;
     qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
     std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
                 cases.size() == 1 ? "" : "s");
     std::vector<qel::ProbeResult> results = qel::run_cases(cases, setup);
+    std::vector<qel::Standing> standings = qel::standings(baseline ? &*baseline : nullptr, cases, results);
     std::printf("%s\n%s\n%s", qel::case_lines(cases, results).c_str(),
                 qel::summary_table(cases, results).c_str(), qel::totals_line(results).c_str());
+    if (baseline) std::printf("\n%s", qel::baseline_report(*baseline, cases, standings, all_cases).c_str());
     std::fflush(stdout);
-    if (junit != nullptr) write_junit(junit, *options.junit_file, qel::probe_junit(cases, results));
-    for (const qel::ProbeResult &result : results) {
-        if (result.verdict != qel::Verdict::clean) return findings_status;
+    if (junit != nullptr) junit->commit(qel::probe_junit(cases, results, standings));
+    if (new_baseline) new_baseline->commit(qel::baseline_text(cases, results));
+    for (const qel::Standing &standing : standings) {
+        if (standing.fails()) return findings_status;
     }
     return all_clean_status;
+}
+
+// A probe that stops without results still leaves a JUnit report that says why.
+void report_stop(qel::PendingFile *junit, const std::string &why) {
+    if (junit == nullptr || !junit->pending()) return;
+    try {
+        junit->commit(qel::probe_error_junit(why));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "qelprobe: %s\n", error.what());
+    }
 }
 
 }  // namespace
@@ -101,18 +116,33 @@ int main(int argc, char **argv) {
         }
     }
     qel::install_interrupt_handlers();
+    qel::ProbeOptions options;
     try {
-        return probe(qel::parse_probe_options(argc, argv));
+        options = qel::parse_probe_options(argc, argv);
     } catch (const qel::ProbeUsageError &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
         qel::print_probe_usage(stderr);
-    } catch (const qel::RuntimeError &error) {
+        return cannot_run_status;
+    }
+    std::unique_ptr<qel::PendingFile> junit;
+    std::string why;
+    try {
+        // Begun before any case runs, so that a path that cannot be written stops the
+        // probe at once.
+        junit = begin_output(options.junit_file);
+        return probe(options, junit.get());
+    } catch (const qel::ProbeUsageError &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
+        qel::print_probe_usage(stderr);
+        why = error.what();
     } catch (const qel::Interrupted &interrupted) {
         std::fprintf(stderr, "qelprobe: interrupted\n");
+        report_stop(junit.get(), "interrupted by signal " + std::to_string(interrupted.signal()));
         return interrupted.exit_status();
-    } catch (const std::runtime_error &error) {
+    } catch (const std::exception &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
+        why = error.what();
     }
+    report_stop(junit.get(), why);
     return cannot_run_status;
 }

@@ -1,5 +1,6 @@
 #include "probe_case.h"
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@ namespace qel {
 const char *verdict_name(Verdict verdict) {
     switch (verdict) {
         case Verdict::clean: return "clean";
+        case Verdict::wrong: return "wrong";
         case Verdict::accepted: return "accepted";
         case Verdict::crashed: return "crashed";
         case Verdict::hung: return "hung";
@@ -29,6 +31,14 @@ std::vector<std::string> fields_of(const std::string &line) {
     return fields;
 }
 
+// "outside", "within", "open-end", as qelprobe-call lists them.
+std::optional<Contract> contract_named(const std::string &text) {
+    if (text == "outside") return Contract::outside;
+    if (text == "within") return Contract::within;
+    if (text == "open-end") return Contract::open_end;
+    return std::nullopt;
+}
+
 }  // namespace
 
 // Listed with our own runtime, whatever runtime is probed: the list needs no call, and
@@ -45,8 +55,17 @@ std::vector<ProbeCase> list_cases(const std::string &call_program) {
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields = fields_of(line);
-        if (fields.size() != 6) throw std::runtime_error(call_program + " --list: malformed line: " + line);
-        cases.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+        std::optional<Contract> contract = fields.size() >= 6 ? contract_named(fields[5]) : std::nullopt;
+        if (!contract) throw std::runtime_error(call_program + " --list: malformed line: " + line);
+        ProbeCase probe;
+        probe.contract = *contract;
+        probe.name = fields[0];
+        probe.operation = fields[1];
+        probe.arguments = fields[2];
+        probe.meaning = fields[3];
+        probe.before = fields[4];
+        probe.answers.assign(fields.begin() + 6, fields.end());
+        cases.push_back(std::move(probe));
     }
     return cases;
 }

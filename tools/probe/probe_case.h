@@ -1,10 +1,18 @@
 // The probe's cases, as the call executable lists them, and what became of each.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace qel {
+
+// What the description says of a call (the call side's table says it of each case).
+enum class Contract {
+    outside,   // nothing: failing is right, and so is one of the right answers
+    within,    // it answers, with one of the right answers
+    open_end,  // it answers with one of the right answers, or fails
+};
 
 struct ProbeCase {
     std::string name;       // "qel_array_sub.index-count"
@@ -12,22 +20,25 @@ struct ProbeCase {
     std::string arguments;  // "A(4 ints), 4, 4"
     std::string meaning;    // "index equal to the count"
     std::string before;     // what the case prints before the call
-    // What a correct runtime may give back instead of failing: "returned 0", the
-    // remainder of INT_MIN by -1; "returned -2147483648", that quotient wrapped as int
-    // arithmetic wraps.  Empty: the call must not come back.
-    std::string right_answer;
+    Contract contract = Contract::outside;
+    // What a correct runtime may give back, as qelprobe-call describes it: "returned 3"
+    // for qel_idiv(7, 2); "returned 0", the remainder of INT_MIN by -1, which a call
+    // outside the contract may also give instead of failing.  Empty: the call must not
+    // come back.
+    std::vector<std::string> answers;
 };
 
 // The classes, in the order the summary shows them; all but clean are findings.
-enum class Verdict { clean, accepted, crashed, hung, lost_output };
-inline constexpr Verdict all_verdicts[] = {Verdict::clean, Verdict::accepted, Verdict::crashed, Verdict::hung,
-                                           Verdict::lost_output};
+enum class Verdict { clean, wrong, accepted, crashed, hung, lost_output };
+inline constexpr Verdict all_verdicts[] = {Verdict::clean,   Verdict::wrong, Verdict::accepted,
+                                           Verdict::crashed, Verdict::hung,  Verdict::lost_output};
 
 const char *verdict_name(Verdict verdict);  // "clean", ..., "lost output"
 
 struct ProbeResult {
     Verdict verdict;
     std::string what_happened;  // "exit status 70: runtime error: ...", "returned an address"
+    std::chrono::nanoseconds elapsed{};
 };
 
 // The table of the call executable (qelprobe-call --list).  Throws std::runtime_error

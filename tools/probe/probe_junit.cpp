@@ -1,34 +1,79 @@
 #include "probe_junit.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "xml_text.h"
 
 namespace qel {
 
-std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results) {
-    auto findings = std::count_if(results.begin(), results.end(),
-                                  [](const ProbeResult &result) { return result.verdict != Verdict::clean; });
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"qelprobe\" tests=\"" +
-        std::to_string(cases.size()) + "\" failures=\"" + std::to_string(findings) + "\">\n";
+namespace {
+
+std::string seconds_of(std::chrono::nanoseconds elapsed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", std::chrono::duration<double>(elapsed).count());
+    return text;
+}
+
+struct Counts {
+    std::size_t tests = 0, failures = 0, errors = 0, skipped = 0;
+    std::chrono::nanoseconds time{};
+};
+
+std::string document(const Counts &counts, const std::string &test_cases) {
+    std::string tests =
+        "tests=\"" + std::to_string(counts.tests) + "\" failures=\"" + std::to_string(counts.failures) + "\"";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + tests +
+           ">\n  <testsuite name=\"qelprobe\" " + tests + " errors=\"" + std::to_string(counts.errors) +
+           "\" skipped=\"" + std::to_string(counts.skipped) + "\" time=\"" + seconds_of(counts.time) +
+           "\">\n" + test_cases + "  </testsuite>\n</testsuites>\n";
+}
+
+// The element inside a case's test case; empty for one that passes clean.
+std::string inner_element(const ProbeCase &probe, const ProbeResult &result, const Standing &standing) {
+    std::string verdict = verdict_name(result.verdict);
+    std::string call =
+        probe.operation + "(" + probe.arguments + "), " + probe.meaning + ": " + result.what_happened;
+    if (standing.known_finding())
+        return "      <skipped message=\"" +
+               xml_text("known: " + verdict + " in the baseline: " + result.what_happened) + "\"/>\n";
+    if (!standing.fails()) return "";
+    std::string type = standing.expected ? standing.change() : verdict;
+    std::string message = verdict + ": " + result.what_happened;
+    if (standing.expected)
+        message += " (" + std::string(verdict_name(*standing.expected)) + " in the baseline)";
+    return "      <failure type=\"" + xml_text(type) + "\" message=\"" + xml_text(message) + "\">" +
+           xml_text(call) + "</failure>\n";
+}
+
+}  // namespace
+
+std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
+                        const std::vector<Standing> &standings) {
+    Counts counts;
+    std::string test_cases;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const ProbeCase &probe = cases[i];
         const ProbeResult &result = results[i];
-        xml += "    <testcase classname=\"qelprobe." + xml_text(probe.operation) + "\" name=\"" +
-               xml_text(probe.name) + "\"";
-        if (result.verdict == Verdict::clean) {
-            xml += "/>\n";
-            continue;
-        }
-        std::string verdict = verdict_name(result.verdict);
-        xml += ">\n      <failure type=\"" + xml_text(verdict) + "\" message=\"" +
-               xml_text(verdict + ": " + result.what_happened) + "\">" +
-               xml_text(probe.operation + "(" + probe.arguments + "), " + probe.meaning + ": " +
-                        result.what_happened) +
-               "</failure>\n    </testcase>\n";
+        ++counts.tests;
+        counts.failures += standings[i].fails();
+        counts.skipped += standings[i].known_finding();
+        counts.time += result.elapsed;
+        std::string inner = inner_element(cases[i], result, standings[i]);
+        test_cases += "    <testcase classname=\"qelprobe." + xml_text(cases[i].operation) + "\" name=\"" +
+                      xml_text(cases[i].name) + "\" time=\"" + seconds_of(result.elapsed) + "\"";
+        test_cases += inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n";
     }
-    return xml + "  </testsuite>\n</testsuites>\n";
+    return document(counts, test_cases);
+}
+
+std::string probe_error_junit(const std::string &why) {
+    Counts counts;
+    counts.tests = 1;
+    counts.errors = 1;
+    return document(counts,
+                    "    <testcase classname=\"qelprobe\" name=\"qelprobe\" time=\"0.000\">\n"
+                    "      <error type=\"cannot run\" message=\"" +
+                        xml_text(why) + "\"/>\n    </testcase>\n");
 }
 
 }  // namespace qel

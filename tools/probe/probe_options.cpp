@@ -9,22 +9,29 @@ namespace qel {
 void print_probe_usage(std::FILE *stream) {
     std::fputs(
         "usage: qelprobe [OPTION...] [CASE...]\n"
-        "Makes out-of-contract calls into every operation of the runtime, console and text\n"
-        "libraries, each in a process of its own, and says how the runtime took each: clean\n"
-        "(ended the run with a message, earlier output kept), accepted (the call came back, or\n"
-        "the run ended with status 0), crashed (a signal other than SIGABRT), hung (past the\n"
-        "time limit), lost output (what was printed before, or any message, is missing).\n"
+        "Makes calls into every operation of the runtime, console and text libraries, within\n"
+        "the contract and out of it, each in a process of its own, and says how the runtime\n"
+        "took each: clean (the right answer; or, out of the contract, ended the run with a\n"
+        "message, earlier output kept), wrong (an answer other than the right one, or a call\n"
+        "within the contract that did not come back), accepted (a call out of the contract\n"
+        "came back, or the run ended with status 0), crashed (a signal other than SIGABRT),\n"
+        "hung (past the time limit), lost output (what was printed before, or any message,\n"
+        "is missing).\n"
         "CASE: a case's name or a shell pattern ('qel_array_sub.*'); none: every case.\n"
-        "  --runtime DIR     probe the libraries DIR holds, ours for the others; each is\n"
-        "                    checked first (SONAME, every operation), as qelsuite does\n"
-        "  --strict          with --runtime: take none of ours; DIR lacking one of the\n"
-        "                    three libraries is an error\n"
-        "  --junit FILE      also write the results as JUnit XML to FILE\n"
-        "  -j N              run N cases at a time (default: the number of CPUs)\n"
-        "  --timeout SECONDS a case's time limit, at least 0.001 (default 5)\n"
-        "  --list            print the cases and exit\n"
-        "Exit status: 0 when every case is clean, 1 when any is not, 2 when the probe cannot\n"
-        "run as asked, 128+N when signal N stopped it.\n",
+        "  --runtime DIR          probe the libraries DIR holds, ours for the others; each\n"
+        "                         is checked first (SONAME, every operation), as qelsuite does\n"
+        "  --strict               with --runtime: take none of ours; DIR lacking one of the\n"
+        "                         three libraries is an error\n"
+        "  --junit FILE           also write the results as JUnit XML to FILE\n"
+        "  --baseline FILE        compare each case's class with FILE's: the exit status\n"
+        "                         says only whether a class changed\n"
+        "  --write-baseline FILE  write each case's class to FILE, to compare with later\n"
+        "  -j N                   run N cases at a time (default: the number of CPUs)\n"
+        "  --timeout SECONDS      a case's time limit, at least 0.001 (default 5)\n"
+        "  --list                 print the cases and exit\n"
+        "Exit status: 0 when every case is clean (with --baseline: has the baseline's class),\n"
+        "1 when any is not, 2 when the probe cannot run as asked, 128+N when signal N stopped\n"
+        "it.\n",
         stream);
 }
 
@@ -63,6 +70,10 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
             options.strict_runtime = true;
         } else if (argument == "--junit") {
             options.junit_file = value();
+        } else if (argument == "--baseline") {
+            options.baseline_file = value();
+        } else if (argument == "--write-baseline") {
+            options.write_baseline_file = value();
         } else if (argument == "-j" || argument == "--jobs") {
             options.jobs = jobs_of(value());
         } else if (argument.starts_with("-j") && argument.size() > 2) {

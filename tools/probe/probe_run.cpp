@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "call_protocol.h"
+#include "call_record.h"
 #include "classify.h"
 #include "file_bytes.h"
 #include "interruption.h"
@@ -18,20 +20,23 @@ namespace qel {
 namespace {
 
 ProbeResult run_case(const ProbeCase &probe, const ProbeSetup &setup, const fs::path &scratch) {
-    fs::path returned_file = scratch / (probe.name + ".returned");
+    fs::path record_file = scratch / (probe.name + ".record");
     ProcessSpec launch;
     launch.program = setup.call_program;
     launch.arguments = {probe.name};
     launch.environment = setup.environment;
-    launch.environment["QELPROBE_RETURNED"] = returned_file.string();
+    launch.environment[probe_protocol::record_variable] = record_file.string();
     launch.timeout = setup.timeout;
+    auto start = std::chrono::steady_clock::now();
     ProcessResult run = run_process(launch);
-    // The call executable opens the file before the call, and writes to it only when
-    // the call comes back.
-    std::optional<std::string> returned;
-    if (fs::exists(returned_file)) returned = read_file(returned_file);
-    if (returned && returned->empty()) returned.reset();
-    return classify(probe, run, returned);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    // The call executable makes the file when main begins: none means the run ended
+    // while the libraries loaded.
+    std::optional<std::string> record;
+    if (fs::exists(record_file)) record = read_file(record_file);
+    ProbeResult result = classify(probe, read_call_record(record, run), run);
+    result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
+    return result;
 }
 
 }  // namespace
