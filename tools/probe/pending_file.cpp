@@ -20,8 +20,13 @@ namespace {
 // The name of the file being written: hidden, beside the destination, so that the
 // rename stays within one file system.
 fs::path beside(const fs::path &target, int attempt) {
-    std::string name = "." + target.filename().string() + ".part-" + std::to_string(getpid()) + "-" +
-                       std::to_string(attempt);
+    // Built by appending: GCC 12 warns falsely of an overlapping copy at -O3 otherwise.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".part-";
+    name += std::to_string(getpid());
+    name += '-';
+    name += std::to_string(attempt);
     return target.parent_path() / name;
 }
 
