@@ -10,8 +10,10 @@ install(TARGETS qel_runtime_headers EXPORT qelrtTargets)
 # without one is not installed.
 function(qel_add_runtime_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;EXPORT_NAME" "SOURCES;LINKS")
-  # Each library carries its own copy of the one failure routine, unexported.
-  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/runtime/common/failure.cpp)
+  # Each library carries its own copy of the one failure routine, unexported, and the
+  # note that marks it as ours.
+  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/runtime/common/failure.cpp
+    ${PROJECT_SOURCE_DIR}/runtime/common/library_note.cpp)
   qel_mark_shipped(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${arg_OUTPUT}
@@ -25,6 +27,9 @@ function(qel_add_runtime_library target)
     # the operations, where their common case costs a few instructions.
     INTERPROCEDURAL_OPTIMIZATION ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/common)
+  # The note's assembly names the argument record, which link-time optimisation would rename.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/runtime/common/library_note.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -fno-lto)
   # No start files: the libraries have no constructors, and so carry none of the weak
   # symbols the loader would look up for them at every start (a static object with a
   # destructor fails to link instead).

@@ -2,7 +2,10 @@
 
 #include "failure.h"
 
-const char *qel_string_argument(const char *operation, qel_string string) {
-    if (string == nullptr) qel_runtime_error("%s: null string", operation);
-    return qel_string_tocstr(string);
+const char *qel_string_argument(const qel_argument_name &name, qel_string string) {
+    if (string == nullptr) qel_runtime_error("%s: %s is null", name.operation, name.argument);
+    qel_library_argument = &name;  // only for as long as the check runs
+    const char *bytes = qel_string_tocstr(string);
+    qel_library_argument = nullptr;
+    return bytes;
 }

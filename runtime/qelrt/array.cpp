@@ -7,8 +7,7 @@
 
 extern "C" QEL_EXPORT qel_array qel_array_alloc(size_t element_size, int32_t count) {
     qelrt_check_running("qel_array_alloc");
-    if (count < 0) qel_runtime_error("qel_array_alloc: negative array length %d", count);
-    if (element_size == 0) qel_runtime_error("qel_array_alloc: element size 0");
+    qelrt_check_array_shape(element_size, count);
     std::size_t bytes = 0;
     void *storage = nullptr;
     if (!__builtin_mul_overflow(element_size, static_cast<std::size_t>(count), &bytes) &&
@@ -23,26 +22,6 @@ extern "C" QEL_EXPORT qel_array qel_array_alloc(size_t element_size, int32_t cou
     return array;
 }
 
-namespace {
-
-unsigned char *element_of(qel_array array, int32_t index, size_t element_size) {
-    return qelrt_elements_of(array) + static_cast<std::size_t>(index) * element_size;
-}
-
-[[gnu::noinline]] void *checked_element(qel_array array, int32_t index, size_t element_size) {
-    qelrt_check_array("qel_array_sub", array, element_size);
-    qelrt_check_index("qel_array_sub", array, index);
-    return element_of(array, index, element_size);
-}
-
-}  // namespace
-
-// A loop over an array it reached a moment ago costs a few comparisons; anything else
-// goes through every check.
 extern "C" QEL_EXPORT void *qel_array_sub(qel_array array, int32_t index, size_t element_size) {
-    if (qelrt_is_recent_array(array) && element_size == array->element_size && index >= 0 &&
-        index < array->count) {
-        return element_of(array, index, element_size);
-    }
-    return checked_element(array, index, element_size);
+    return qelrt_checked_element("qel_array_sub", array, index, element_size);
 }

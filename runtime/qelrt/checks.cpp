@@ -1,23 +1,48 @@
 #include "checks.h"
 
 #include "failure.h"
+#include "loaded_objects.h"
+#include "readable.h"
+
+Block qelrt_recent_dereferenced[2];
+
+void qelrt_forget_dereferenced() { qelrt_recent_dereferenced[0] = qelrt_recent_dereferenced[1] = {}; }
 
 void qelrt_fail_not_running(const char *operation) {
     qel_runtime_error("%s: the runtime is not running", operation);
 }
 
-void qelrt_fail_array(const char *operation, qel_array array, std::size_t element_size) {
+void qelrt_check_divisor(const char *operation, std::int32_t dividend, std::int32_t divisor) {
+    if (divisor == 0) qel_runtime_error("%s: integer divide by zero (%d by 0)", operation, dividend);
+}
+
+// The operation is written into the formats: a failing run's last message then costs
+// no more to format than the values.
+void qelrt_check_array_shape(std::size_t element_size, std::int32_t count) {
+    if (count < 0) qel_runtime_error("qel_array_alloc: negative array length %d", count);
+    if (element_size == 0) qel_runtime_error("qel_array_alloc: element size 0");
+}
+
+qel_array qelrt_check_array(const char *operation, qel_array array, std::size_t element_size) {
     qelrt_check_running(operation);
     if (array == nullptr) qel_runtime_error("%s: null array", operation);
     if (!qelrt_is_block_start(array, BlockKind::array)) {
         qel_runtime_error("%s: %p is not an array made by this run", operation, static_cast<void *>(array));
     }
-    qel_runtime_error("%s: element size %zu does not match the array's element size %zu", operation,
-                      element_size, array->element_size);
+    if (element_size != array->element_size) {
+        qel_runtime_error("%s: element size %zu does not match the array's element size %zu", operation,
+                          element_size, array->element_size);
+    }
+    return array;
 }
 
-void qelrt_fail_index(const char *operation, qel_array array, std::int32_t index) {
-    qel_runtime_error("%s: index out of range [%d] with length %d", operation, index, array->count);
+void *qelrt_checked_element_slowly(const char *operation, qel_array array, std::int32_t index,
+                                   std::size_t element_size) {
+    qelrt_check_array(operation, array, element_size);
+    if (!qelrt_index_in(array->count, index)) {
+        qel_runtime_error("%s: index out of range [%d] with length %d", operation, index, array->count);
+    }
+    return qelrt_element_of(array, index, element_size);
 }
 
 void *qelrt_check_address_slowly(const char *operation, void *address) {
@@ -31,36 +56,57 @@ void *qelrt_check_address_slowly(const char *operation, void *address) {
     if (!qelrt_block_holds(block, address)) {
         qel_runtime_error("%s: %p is not inside the runtime's live storage", operation, address);
     }
-    qelrt_storage.recent_dereferenced[1] = qelrt_storage.recent_dereferenced[0];
-    qelrt_storage.recent_dereferenced[0] = block;
+    qelrt_recent_dereferenced[1] = qelrt_recent_dereferenced[0];
+    qelrt_recent_dereferenced[0] = block;
     return address;
-}
-
-void qelrt_check_divisor(const char *operation, std::int32_t dividend, std::int32_t divisor) {
-    if (divisor == 0) qel_runtime_error("%s: integer divide by zero (%d by 0)", operation, dividend);
 }
 
 namespace {
 
-const char *accept_literal(const char *operation, const char *string, LiteralKind kind) {
-    if (kind == LiteralKind::unterminated) {
-        qel_runtime_error("%s: the string at %p has no NUL before the end of its segment", operation,
-                          static_cast<const void *>(string));
-    }
-    return string;
+// The operation and argument that one of our libraries has checked for the program,
+// when one has; otherwise name as it is.
+ArgumentName as_the_program_called(ArgumentName name) {
+    const qel_argument_name *checked = qelrt_argument_being_checked();
+    return checked != nullptr ? ArgumentName{checked->operation, checked->argument} : name;
+}
+
+[[noreturn]] void fail_string(ArgumentName name, const char *string, const char *problem) {
+    name = as_the_program_called(name);
+    qel_runtime_error("%s: %s %p %s", name.operation, name.argument, static_cast<const void *>(string),
+                      problem);
+}
+
+// A literal is accepted, or rejected when its segment does not end it; none says neither.
+bool accepted_literal(ArgumentName name, const char *string, LiteralKind kind) {
+    if (kind == LiteralKind::unterminated)
+        fail_string(name, string, "has no NUL before the end of its read-only segment");
+    return kind == LiteralKind::terminated;
 }
 
 }  // namespace
 
-const char *qelrt_check_string_slowly(const char *operation, const char *string) {
-    qelrt_check_running(operation);
-    if (string == nullptr) qel_runtime_error("%s: null string", operation);
-    LiteralKind kind = qelrt_literal_kind(string, false);
-    if (kind != LiteralKind::none) return accept_literal(operation, string, kind);
+const char *qelrt_check_string_slowly(ArgumentName name, const char *string) {
+    if (!qelrt_running()) qelrt_fail_not_running(as_the_program_called(name).operation);
+    if (string == nullptr) {
+        name = as_the_program_called(name);
+        qel_runtime_error("%s: %s is null", name.operation, name.argument);
+    }
+    if (accepted_literal(name, string, qelrt_program_literal_kind(string))) return string;
     Block block{};
     if (qelrt_find_block(string, &block)) return string;  // the zero byte after every block ends it
-    kind = qelrt_literal_kind(string, true);
-    if (kind != LiteralKind::none) return accept_literal(operation, string, kind);
-    qel_runtime_error("%s: %p is neither a string literal nor in the runtime's live storage", operation,
-                      static_cast<const void *>(string));
+    if (accepted_literal(name, string, qelrt_literal_kind(string))) return string;
+    if (!qelrt_foreign_strings_possible()) {
+        fail_string(name, string, "is neither a string literal nor in the runtime's live storage");
+    }
+    if (!qelrt_is_readable_string(string)) fail_string(name, string, "cannot be read up to a NUL");
+    return string;
+}
+
+const char *qelrt_check_message(ArgumentName name, const char *message) {
+    if (message == nullptr) qel_runtime_error("%s: %s is null", name.operation, name.argument);
+    if (!qelrt_is_recent_literal(message) && !qelrt_is_readable_string(message)) {
+        qel_runtime_error("%s: %s %p cannot be read up to a NUL", name.operation, name.argument,
+                          static_cast<const void *>(message));
+    }
+    return message;
 }

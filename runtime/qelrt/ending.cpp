@@ -3,18 +3,14 @@
 #include "export.h"
 #include "failure.h"
 
-namespace {
-
-const char *message_text(const char *operation, const char *message) {
-    return message != nullptr ? qelrt_check_string(operation, message) : "(no message)";
-}
-
-}  // namespace
-
+// The message may lie anywhere that can be read: it is the last thing the run says.
 extern "C" QEL_EXPORT void qel_abort(const char *message) {
-    qel_fail(QEL_EXIT_ASSERTION, "failed assertion: ", message_text("qel_abort", message));
+    qel_fail(QEL_EXIT_ASSERTION,
+             "failed assertion: ", qelrt_check_message({"qel_abort", "the message"}, message));
 }
 
 extern "C" QEL_EXPORT void qel_error(qel_string message) {
-    qel_fail(QEL_EXIT_ERROR_CALL, "error: ", message_text("qel_error", message));
+    const char *text =
+        message != nullptr ? qelrt_check_string({"qel_error", "the message"}, message) : "(no message)";
+    qel_fail(QEL_EXIT_ERROR_CALL, "error: ", text);
 }

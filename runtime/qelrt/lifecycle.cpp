@@ -1,4 +1,5 @@
 // Start and stop: storage can be had between the two, and is all released at the stop.
+#include "checks.h"
 #include "export.h"
 #include "qelrt.h"
 #include "storage.h"
@@ -6,5 +7,7 @@
 extern "C" QEL_EXPORT void qel_runtime_init(void) { qelrt_start(); }
 
 extern "C" QEL_EXPORT void qel_runtime_cleanup(void) {
-    if (qelrt_running()) qelrt_release_all();
+    if (!qelrt_running()) return;
+    qelrt_release_all();
+    qelrt_forget_dereferenced();
 }

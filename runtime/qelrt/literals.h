@@ -4,28 +4,32 @@
 #include <cstdint>
 
 enum class LiteralKind {
-    none,          // not in any read-only segment
+    none,          // not in any read-only segment of a loaded object
     terminated,    // in one, with a NUL before the segment's end
     unterminated,  // in one, with no NUL before its end
 };
 
-// What the segments already learnt say of address; with learn, the loaded objects not yet
-// learnt are asked too (a walk over them: the caller tries cheaper answers first).
-LiteralKind qelrt_literal_kind(const char *address, bool learn);
+// What the program's segments already learnt say of address: no walk over the loaded
+// objects, so the caller can try this first.
+LiteralKind qelrt_program_literal_kind(const char *address);
 
-// A read-only segment of a loaded object.  One whose last byte is zero ends every string
-// that starts in it.
-struct LiteralSegment {
-    std::uintptr_t begin, end;
-    bool ends_in_zero;
+// What the loaded objects say of address.  The program's own segments are learnt once
+// (the program is never unloaded); a library's are asked of the loader each time, since
+// libraries come and go.
+LiteralKind qelrt_literal_kind(const char *address);
+
+// The part of a read-only segment of the program where every string that starts ends
+// inside the segment: from its start up to and including its last NUL.
+struct LiteralSpan {
+    std::uintptr_t begin;
+    std::uintptr_t size;
 };
 
-// The segment a literal was last found in (empty before the first).
-extern LiteralSegment qelrt_last_literal_segment;
+// The span of the program's segment a literal was last found in (empty before the first).
+extern LiteralSpan qelrt_last_literal_span;
 
 // Whether address starts a string that the last literal's segment ends: no more to check.
 inline bool qelrt_is_recent_literal(const char *address) {
-    const LiteralSegment &segment = qelrt_last_literal_segment;
-    return segment.ends_in_zero &&
-           reinterpret_cast<std::uintptr_t>(address) - segment.begin < segment.end - segment.begin;
+    return reinterpret_cast<std::uintptr_t>(address) - qelrt_last_literal_span.begin <
+           qelrt_last_literal_span.size;
 }

@@ -3,17 +3,24 @@
 // larger block has a region of its own.  Every page of a region is entered in the page
 // table, so the region of an address is one lookup away, and the block within it a
 // short bitmap scan that the size of a small block bounds.
+//
+// Regions are mapped by the runtime itself.  Cleanup gives their memory back but keeps
+// their addresses reserved, so that no later run's storage lies where an earlier run's
+// did: a handle or an address of an earlier run then names nothing that a later run holds.
 #include "storage.h"
+
+#include <sys/mman.h>
 
 #include <cstdlib>
 
+#include "array_header.h"
 #include "page_table.h"
 
 namespace {
 
 constexpr std::size_t granule = 16;
-constexpr std::size_t shared_region_size = 128 * 1024;  // the C library maps this size afresh
-constexpr std::size_t small_block_limit = 16 * 1024;    // larger blocks get a region of their own
+constexpr std::size_t shared_region_size = 128 * 1024;
+constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
 constexpr std::size_t bitmap_words = shared_region_size / granule / 64;
 
 // Lies just before each block's bytes.
@@ -26,7 +33,8 @@ static_assert(sizeof(BlockHeader) == granule);
 }  // namespace
 
 struct alignas(granule) Region {
-    void *allocation;     // what calloc gave, to give back
+    void *mapping;  // what was mapped, to give back
+    std::size_t mapped;
     unsigned char *base;  // the first page boundary in it
     std::size_t capacity;
     std::size_t used;
@@ -42,22 +50,33 @@ Region *open_region = nullptr;  // the shared region that small blocks go into n
 
 std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
-// Regions come from calloc, with room to start on a page boundary and, after their
-// pages, for their descriptor.  A shared region is large enough that the C library maps
-// fresh pages for it, which come zero-filled and are not touched until used; every
-// region is given back at cleanup, so that a leak checker sees a run that does not.
+void *map_zeroed(std::size_t size) {
+    void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory != MAP_FAILED ? memory : nullptr;
+}
+
+// Gives the memory back and keeps the addresses: a mapping in place of it that cannot
+// be touched and takes no memory.  Should even that fail, the pages stay as they are.
+void reserve_only(void *memory, std::size_t size) {
+    mmap(memory, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+}
+
+// Regions are mapped with room to start on a page boundary and, after their pages, for
+// their descriptor.  Fresh pages come zero-filled and are not touched until used.
 Region *new_region(std::size_t capacity, bool shared) {
     std::size_t extra = qelrt_page_size + sizeof(Region);
-    void *memory = capacity <= SIZE_MAX - extra ? std::calloc(1, capacity + extra) : nullptr;
+    std::size_t mapped = capacity + extra;
+    void *memory = capacity <= SIZE_MAX - extra ? map_zeroed(mapped) : nullptr;
     if (memory == nullptr) return nullptr;
     auto first_page = reinterpret_cast<std::uintptr_t>(memory) / qelrt_page_size + 1;
     auto *base = reinterpret_cast<unsigned char *>(first_page * qelrt_page_size);
     auto *region = reinterpret_cast<Region *>(base + capacity);  // zero-filled, bitmap included
     if (!qelrt_pages_insert(first_page, capacity / qelrt_page_size, region)) {
-        std::free(memory);
+        reserve_only(memory, mapped);
         return nullptr;
     }
-    region->allocation = memory;
+    region->mapping = memory;
+    region->mapped = mapped;
     region->base = base;
     region->capacity = capacity;
     region->next = regions;
@@ -116,7 +135,7 @@ void qelrt_start() { qelrt_storage.running = true; }
 void qelrt_release_all() {
     while (regions != nullptr) {
         Region *next = regions->next;
-        std::free(regions->allocation);  // the descriptor lies in it
+        reserve_only(regions->mapping, regions->mapped);  // the descriptor lies in it
         regions = next;
     }
     qelrt_pages_clear();
@@ -143,13 +162,14 @@ bool qelrt_find_block_slowly(const void *address, Block *found) {
     return true;
 }
 
-bool qelrt_is_block_start_slowly(const void *address, BlockKind kind) {
+bool qelrt_is_block_start(const void *address, BlockKind kind) {
     Block block{};
     if (!qelrt_find_block_slowly(address, &block) || block.begin != address || block.kind != kind)
         return false;
     if (kind == BlockKind::array) {
+        const auto *array = static_cast<const qel_array_header *>(address);
         qelrt_storage.recent_arrays[1] = qelrt_storage.recent_arrays[0];
-        qelrt_storage.recent_arrays[0] = address;
+        qelrt_storage.recent_arrays[0] = {address, array->element_size, array->count};
     }
     return true;
 }

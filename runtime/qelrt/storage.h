@@ -15,14 +15,21 @@ struct Block {
     BlockKind kind;
 };
 
-// What the checks of every operation look at first: loops hand the same array or the
-// same block to the runtime again and again.
-// All of it is cleared when the runtime stops, so a hit also means the runtime runs.
+// What the lookups look at first: loops hand the same array or the same block to the
+// runtime again and again.  All of it is cleared when the runtime stops, so a hit also
+// means the runtime runs.
+// A copy of what an accepted array's header says, so that a hit reads nothing else; the
+// empty one (no address, no elements of size 0) matches no call that may proceed.
+struct RecentArray {
+    const void *array;
+    std::size_t element_size;
+    std::int32_t count;
+};
+
 struct StorageState {
     bool running;
-    const void *recent_arrays[2];  // the arrays qelrt_is_block_start accepted last: loops walk two at a time
+    RecentArray recent_arrays[2];  // the arrays qelrt_is_block_start accepted last: loops walk two at a time
     Block last_found;              // the block qelrt_find_block last found
-    Block recent_dereferenced[2];  // the bytes of the blocks qel_deref accepted addresses in last
 };
 extern StorageState qelrt_storage;
 
@@ -36,7 +43,8 @@ void qelrt_release_all();
 void *qelrt_allocate(std::size_t size, BlockKind kind);
 
 [[gnu::noinline]] bool qelrt_find_block_slowly(const void *address, Block *found);
-[[gnu::noinline]] bool qelrt_is_block_start_slowly(const void *address, BlockKind kind);
+// Whether address is where a live block of that kind begins.
+[[gnu::noinline]] bool qelrt_is_block_start(const void *address, BlockKind kind);
 
 inline bool qelrt_block_holds(const Block &block, const void *address) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
@@ -51,16 +59,4 @@ inline bool qelrt_find_block(const void *address, Block *found) {
         return true;
     }
     return qelrt_find_block_slowly(address, found);
-}
-
-// Whether address is one of the arrays accepted last, and so a live array.
-inline bool qelrt_is_recent_array(const void *address) {
-    return address != nullptr &&
-           (address == qelrt_storage.recent_arrays[0] || address == qelrt_storage.recent_arrays[1]);
-}
-
-// Whether address is where a live block of that kind begins.
-inline bool qelrt_is_block_start(const void *address, BlockKind kind) {
-    if (kind == BlockKind::array && qelrt_is_recent_array(address)) return true;
-    return qelrt_is_block_start_slowly(address, kind);
 }

@@ -3,5 +3,5 @@
 #include "export.h"
 
 extern "C" QEL_EXPORT const char *qel_string_tocstr(qel_string string) {
-    return qelrt_check_string("qel_string_tocstr", string);
+    return qelrt_check_string({"qel_string_tocstr", "the string"}, string);
 }

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr qel_argument_name to_chararray_string{"string_to_chararray", "the string"};
+
 char *element(qel_array chars, int32_t index) {
     return static_cast<char *>(qel_array_sub(chars, index, qeltext_char_size));
 }
@@ -15,8 +17,8 @@ char *element(qel_array chars, int32_t index) {
 // The chars, and a NUL after them (the storage is zero-filled), so that the array turns
 // back into the same string.
 extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
-    const char *operation = "string_to_chararray";
-    int32_t length = qeltext_int_length(operation, string);
+    const char *operation = to_chararray_string.operation;
+    int32_t length = qeltext_int_length(to_chararray_string, string);
     int32_t count = qeltext_count_with_nul(operation, length);
     qeltext_check_memory(operation, "a char array", static_cast<size_t>(count) * qeltext_char_size);
     qel_array chars = qel_array_alloc(qeltext_char_size, count);

@@ -6,14 +6,14 @@
 #include "failure.h"
 #include "string_argument.h"
 
-std::size_t qeltext_length(const char *operation, qel_string string) {
-    return std::strlen(qel_string_argument(operation, string));
+std::size_t qeltext_length(const qel_argument_name &name, qel_string string) {
+    return std::strlen(qel_string_argument(name, string));
 }
 
-int32_t qeltext_int_length(const char *operation, qel_string string) {
-    std::size_t length = qeltext_length(operation, string);
+int32_t qeltext_int_length(const qel_argument_name &name, qel_string string) {
+    std::size_t length = qeltext_length(name, string);
     if (length > INT32_MAX) {
-        qel_runtime_error("%s: a string of %zu bytes is longer than the largest int", operation, length);
+        qel_runtime_error("%s: a string of %zu bytes is longer than the largest int", name.operation, length);
     }
     return static_cast<int32_t>(length);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "library_note.h"
 #include "qelrt.h"
 #include "qeltext.h"
 
@@ -13,10 +14,11 @@
 inline constexpr std::size_t qeltext_char_size = 1;
 
 // The length of a string argument, checked by the runtime; a null string is an error.
-std::size_t qeltext_length(const char *operation, qel_string string);
+// name says which operation and argument it is (see string_argument.h).
+std::size_t qeltext_length(const qel_argument_name &name, qel_string string);
 
 // As above; a length that an int cannot hold is an error too.
-int32_t qeltext_int_length(const char *operation, qel_string string);
+int32_t qeltext_int_length(const qel_argument_name &name, qel_string string);
 
 // The count of a char array holding a string of length chars and its NUL.
 int32_t qeltext_count_with_nul(const char *operation, int32_t length);

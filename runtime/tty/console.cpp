@@ -32,14 +32,17 @@ const char *decimal(int32_t value, char (&buffer)[12]) {
     return start;
 }
 
+constexpr qel_argument_name print_text{"print", "the text"};
+constexpr qel_argument_name println_text{"println", "the text"};
+
 }  // namespace
 
 extern "C" QEL_EXPORT void print(qel_string text) {
-    write_bytes("print", qel_string_argument("print", text));
+    write_bytes("print", qel_string_argument(print_text, text));
 }
 
 extern "C" QEL_EXPORT void println(qel_string text) {
-    write_bytes("println", qel_string_argument("println", text));
+    write_bytes("println", qel_string_argument(println_text, text));
     write_bytes("println", "\n");
 }
 

@@ -4,9 +4,12 @@
 // signal ends the process.  One table per library.
 #include "failure.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -79,12 +82,55 @@ void expect_failure(const FailureCase &c) {
 
 qel_array int_array(int32_t count) { return qel_array_alloc(sizeof(int32_t), count); }
 
+// What make gives back, made in a run of its own after one that made storage too, then
+// stopped; a new run has started when it returns.  Storage of the runs before is where
+// the C library would put a later run's first.
+template <typename Make>
+auto in_the_run_before(Make make) {
+    qel_alloc(16);
+    qel_runtime_cleanup();
+    qel_runtime_init();
+    auto made = make();
+    qel_runtime_cleanup();
+    qel_runtime_init();
+    return made;
+}
+
+// Bytes that the runtime did not make, in the C library's heap: never released, since
+// the failing child ends before it could.
+const char *heap_text(const char *text) { return strdup(text); }
+
+// A string without a NUL that runs up to an unmapped page.
+const char *unterminated_before_a_hole() {
+    long page = sysconf(_SC_PAGESIZE);
+    auto *pages = static_cast<char *>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    munmap(pages + page, page);
+    std::memset(pages, 'x', page);
+    return pages + page - 16;
+}
+
 TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
     const FailureCase cases[] = {
         {"failed assertion", [] { qel_abort("sumassert.qel:5.2-5.19: assert failed"); },
          "failed assertion: sumassert.qel:5.2-5.19: assert failed", QEL_EXIT_ASSERTION},
-        {"assertion without a message", [] { qel_abort(nullptr); }, "failed assertion: (no message)",
-         QEL_EXIT_ASSERTION},
+        {"assertion without a message", [] { qel_abort(nullptr); },
+         "runtime error: qel_abort: the message is null"},
+        {"assertion with a message on the heap", [] { qel_abort(heap_text("heap: assert failed")); },
+         "failed assertion: heap: assert failed", QEL_EXIT_ASSERTION},
+        {"assertion with a message on the stack",
+         [] {
+             char message[] = "stack: assert failed";
+             qel_abort(message);
+         },
+         "failed assertion: stack: assert failed", QEL_EXIT_ASSERTION},
+        {"assertion before the runtime starts", [] { qel_abort("early: assert failed"); },
+         "failed assertion: early: assert failed", QEL_EXIT_ASSERTION, "", false},
+        {"assertion with an unreadable message", [] { qel_abort(reinterpret_cast<const char *>(0x1000)); },
+         "runtime error: qel_abort: the message 0x1000 cannot be read up to a NUL"},
+        {"assertion with a message running into an unmapped page",
+         [] { qel_abort(unterminated_before_a_hole()); },
+         "runtime error: qel_abort: the message ADDRESS cannot be read up to a NUL"},
         {"error call", [] { qel_error("assertion failure"); }, "error: assertion failure",
          QEL_EXIT_ERROR_CALL},
         {"error call without a message", [] { qel_error(nullptr); }, "error: (no message)",
@@ -92,7 +138,8 @@ TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
         {"error call with a stored message", [] { qel_error(runtime_string("from storage")); },
          "error: from storage", QEL_EXIT_ERROR_CALL},
         {"error call with a forged message", [] { qel_error(reinterpret_cast<qel_string>(0x1000)); },
-         "runtime error: qel_error: 0x1000 is neither a string literal nor in the runtime's live storage"},
+         "runtime error: qel_error: the message 0x1000 is neither a string literal nor in the runtime's live "
+         "storage"},
     };
     for (const auto &c : cases) expect_failure(c);
 }
@@ -182,14 +229,54 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          },
          "runtime error: qel_deref: the runtime is not running"},
         {"null string to tocstr", [] { qel_string_tocstr(nullptr); },
-         "runtime error: qel_string_tocstr: null string"},
+         "runtime error: qel_string_tocstr: the string is null"},
         {"string on the heap",
          [] {
              static std::string heap(100, 'h');
              qel_string_tocstr(heap.c_str());
          },
-         "runtime error: qel_string_tocstr: ADDRESS is neither a string literal nor in the runtime's live "
-         "storage"},
+         "runtime error: qel_string_tocstr: the string ADDRESS is neither a string literal nor in the "
+         "runtime's live storage"},
+        {"string on the stack",
+         [] {
+             char text[] = "on the stack";
+             qel_string_tocstr(text);
+         },
+         "runtime error: qel_string_tocstr: the string ADDRESS is neither a string literal nor in the "
+         "runtime's live storage"},
+        {"array of the run before",
+         [] {
+             qel_array earlier = in_the_run_before([] { return int_array(4); });
+             int_array(4);
+             qel_array_sub(earlier, 0, 4);
+         },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"array of the run before, used last in it",
+         [] {
+             qel_array earlier = in_the_run_before([] {
+                 qel_array array = int_array(4);
+                 qel_array_sub(array, 0, 4);
+                 return array;
+             });
+             qel_array_sub(int_array(4), 0, 4);
+             qel_array_sub(earlier, 1, 4);
+         },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"record of the run before",
+         [] {
+             void *earlier = in_the_run_before([] { return qel_alloc(24); });
+             qel_alloc(24);
+             qel_deref(earlier);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"string of the run before",
+         [] {
+             qel_string earlier = in_the_run_before([] { return runtime_string("earlier run"); });
+             runtime_string("this run");
+             qel_string_tocstr(earlier);
+         },
+         "runtime error: qel_string_tocstr: the string ADDRESS is neither a string literal nor in the "
+         "runtime's live storage"},
         {"division by zero", [] { qel_idiv(7, 0); },
          "runtime error: qel_idiv: integer divide by zero (7 by 0)"},
         {"remainder by zero", [] { qel_imod(-7, 0); },
@@ -200,12 +287,95 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
     for (const auto &c : cases) expect_failure(c);
 }
 
+void *load(const char *path) {
+    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) std::fprintf(stderr, "%s\n", dlerror());
+    return library;
+}
+
+// What the runtime learns of loaded libraries follows them as they come and go; while a
+// text library of another implementation is loaded, strings anywhere are taken once they
+// can be read up to their NUL, and only then.
+TEST(Failures, OfStringsFollowTheLibrariesLoaded) {
+    const FailureCase cases[] = {
+        {"literal of a library unloaded since",
+         [] {
+             void *library = load(QEL_LOADED_LITERAL);
+             auto literal = reinterpret_cast<const char *(*)()>(dlsym(library, "loaded_literal"))();
+             qel_string_tocstr(literal);
+             dlclose(library);
+             print(literal);
+         },
+         "runtime error: print: the text ADDRESS is neither a string literal nor in the runtime's live "
+         "storage"},
+        {"unreadable string beside another libtext",
+         [] {
+             load(QEL_FOREIGN_TEXT);
+             print(reinterpret_cast<qel_string>(0x1000));
+         },
+         "runtime error: print: the text 0x1000 cannot be read up to a NUL"},
+        {"string into an unmapped page beside another libtext",
+         [] {
+             load(QEL_FOREIGN_TEXT);
+             string_length(unterminated_before_a_hole());
+         },
+         "runtime error: string_length: the string ADDRESS cannot be read up to a NUL"},
+        {"string on the heap after another libtext is unloaded",
+         [] {
+             dlclose(load(QEL_FOREIGN_TEXT));
+             print(heap_text("heap"));
+         },
+         "runtime error: print: the text ADDRESS is neither a string literal nor in the runtime's live "
+         "storage"},
+    };
+    for (const auto &c : cases) expect_failure(c);
+}
+
+// Whether bytes..bytes+size are the very end of a read-only segment of a loaded object.
+bool ends_a_segment(const char *bytes, std::size_t size) {
+    auto end = reinterpret_cast<std::uintptr_t>(bytes) + size;
+    return dl_iterate_phdr(
+               [](dl_phdr_info *object, std::size_t, void *data) {
+                   auto end = *static_cast<std::uintptr_t *>(data);
+                   for (int i = 0; i < object->dlpi_phnum; ++i) {
+                       const auto &header = object->dlpi_phdr[i];
+                       if (header.p_type == PT_LOAD &&
+                           object->dlpi_addr + header.p_vaddr + header.p_memsz == end)
+                           return 1;
+                   }
+                   return 0;
+               },
+               &end) != 0;
+}
+
+// A segment that does not end in a zero byte: a string before its last NUL is a literal,
+// one after it is not terminated inside the segment.
+TEST(Failures, OfALiteralAfterTheLastNulOfItsSegment) {
+    qel::ProcessResult premise = run_in_child([] {
+        void *library = load(QEL_LOADED_TAIL);
+        std::_Exit(ends_a_segment(static_cast<const char *>(dlsym(library, "unterminated_tail")), 5) ? 0 : 1);
+    });
+    if (premise.exit_status != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
+    expect_failure(
+        {"bytes after the last NUL of a segment",
+         [] {
+             void *library = load(QEL_LOADED_TAIL);
+             auto literal = reinterpret_cast<const char *(*)()>(dlsym(library, "tail_literal"))();
+             qel_string_tocstr(literal);
+             print(static_cast<const char *>(dlsym(library, "unterminated_tail")));
+         },
+         "runtime error: print: the text ADDRESS has no NUL before the end of its read-only segment"});
+}
+
 TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
     const FailureCase cases[] = {
-        {"print of null", [] { print(nullptr); }, "runtime error: print: null string"},
-        {"println of null", [] { println(nullptr); }, "runtime error: println: null string"},
+        {"print of null", [] { print(nullptr); }, "runtime error: print: the text is null"},
+        {"println of null", [] { println(nullptr); }, "runtime error: println: the text is null"},
         {"print of a forged string", [] { print(reinterpret_cast<qel_string>(0x1000)); },
-         "runtime error: qel_string_tocstr: 0x1000 is neither a string literal nor in the runtime's live "
+         "runtime error: print: the text 0x1000 is neither a string literal nor in the runtime's live "
+         "storage"},
+        {"println of a string on the heap", [] { println(heap_text("heap")); },
+         "runtime error: println: the text ADDRESS is neither a string literal nor in the runtime's live "
          "storage"},
         {"print of a released string",
          [] {
@@ -213,7 +383,7 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
              qel_runtime_cleanup();
              print(text);
          },
-         "runtime error: qel_string_tocstr: the runtime is not running"},
+         "runtime error: print: the runtime is not running"},
         {"print to a full device",
          [] {
              std::fflush(stdout);
@@ -349,16 +519,33 @@ TEST(Failures, OutOfMemoryNamesTheOperationAndWhatItMakes) {
 
 TEST(Failures, OfLibtextNameTheOperationAndTheValue) {
     const FailureCase cases[] = {
-        {"length of null", [] { string_length(nullptr); }, "runtime error: string_length: null string"},
+        {"length of null", [] { string_length(nullptr); },
+         "runtime error: string_length: the string is null"},
         {"length of a forged string", [] { string_length(reinterpret_cast<qel_string>(0x1000)); },
-         "runtime error: qel_string_tocstr: 0x1000 is neither a string literal nor in the runtime's live "
-         "storage"},
+         "runtime error: string_length: the string 0x1000 is neither a string literal nor in the runtime's "
+         "live storage"},
         {"join with null on the left", [] { string_join(nullptr, "x"); },
-         "runtime error: string_join: null string"},
+         "runtime error: string_join: the left string is null"},
         {"join with null on the right", [] { string_join("x", nullptr); },
-         "runtime error: string_join: null string"},
+         "runtime error: string_join: the right string is null"},
+        {"join with a forged string on the left",
+         [] { string_join(reinterpret_cast<qel_string>(0x1000), "x"); },
+         "runtime error: string_join: the left string 0x1000 is neither a string literal nor in the "
+         "runtime's "
+         "live storage"},
+        {"join with a forged string on the right",
+         [] { string_join("x", reinterpret_cast<qel_string>(0x1000)); },
+         "runtime error: string_join: the right string 0x1000 is neither a string literal nor in the "
+         "runtime's live storage"},
         {"char array of null", [] { string_to_chararray(nullptr); },
-         "runtime error: string_to_chararray: null string"},
+         "runtime error: string_to_chararray: the string is null"},
+        {"char array of a released string",
+         [] {
+             qel_string text = runtime_string("gone");
+             qel_runtime_cleanup();
+             string_to_chararray(text);
+         },
+         "runtime error: string_to_chararray: the runtime is not running"},
         {"string of a null array", [] { string_from_chararray(nullptr); },
          "runtime error: string_from_chararray: null array"},
         {"string of a forged array", [] { string_from_chararray(reinterpret_cast<qel_array>(0x1000)); },

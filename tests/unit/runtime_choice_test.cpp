@@ -73,6 +73,29 @@ TEST(OtherRuntime, EveryMixWithOursConformsAndSaysWhereEachLibraryComesFrom) {
     }
 }
 
+// Whatever mix of libraries: our libqelrt takes the strings of another libtty or libtext
+// wherever that one keeps them (here a read buffer and an arena of its own).
+TEST(OtherRuntime, EveryMixWithALibraryThatKeepsItsStringsInItsOwnStoragePasses) {
+    const std::vector<std::vector<std::string>> mixes = {
+        {"libqelrt.so.1"},
+        {"libtty.so.1"},
+        {"libtext.so.1"},
+        {"libqelrt.so.1", "libtty.so.1"},
+        {"libqelrt.so.1", "libtext.so.1"},
+        {"libtty.so.1", "libtext.so.1"},
+        all_three,
+    };
+    for (const auto &libraries : mixes) {
+        Runtime runtime({});
+        for (const auto &library : libraries)
+            fs::copy_file(variants / "independent-own-strings" / library, fs::path(runtime.path()) / library);
+        auto result = run_suite({"--runtime", runtime.path(), "-j", "2"});
+        std::string mix = libraries.front() + (libraries.size() > 1 ? " and more" : "");
+        EXPECT_EQ(result.how_it_ended(), "exit status 0") << mix << "\n" << result.out;
+        EXPECT_TRUE(last_line(result.out).ends_with(" passed, 0 failed")) << mix << "\n" << result.out;
+    }
+}
+
 TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
     Runtime runtime(all_three);
     auto required = run_suite({"--runtime", runtime.path()});

@@ -1,4 +1,5 @@
 // The runtime, console and text operations on valid arguments.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -118,6 +119,37 @@ TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
     });
     EXPECT_EQ(outcome.out, "x\n" + std::string(15, 'x') + "\n" + std::string(16, 'x') + "\n" +
                                std::string(17, 'x') + "\n" + std::string(20000, 'x') + "\n");
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
+// Another implementation's libtext keeps its strings where it likes (this one in an
+// arena of its own); while it is loaded, its strings and any other readable ones are taken.
+TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWhileItIsLoaded) {
+    qel::ProcessResult outcome = run_in_child([] {
+        qel_runtime_init();
+        void *library = dlopen(QEL_FOREIGN_TEXT, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) std::fprintf(stderr, "%s\n", dlerror());
+        auto join = reinterpret_cast<qel_string (*)(qel_string, qel_string)>(dlsym(library, "string_join"));
+        const char *heap = strdup("heap ");
+        print(join("arena ", "string "));
+        print(heap);
+        print(string_join(heap, join("and ", "joined")));
+        println("");
+        std::free(const_cast<char *>(heap));
+    });
+    EXPECT_EQ(outcome.out, "arena string heap heap and joined\n");
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
+TEST(LoadedObjects, ALiteralOfALoadedLibraryIsTakenWhileTheLibraryIsLoaded) {
+    qel::ProcessResult outcome = run_in_child([] {
+        qel_runtime_init();
+        void *library = dlopen(QEL_LOADED_LITERAL, RTLD_NOW | RTLD_LOCAL);
+        auto literal = reinterpret_cast<const char *(*)()>(dlsym(library, "loaded_literal"))();
+        print(literal);
+        std::printf("|%d", string_length(literal));
+    });
+    EXPECT_EQ(outcome.out, "a literal of a library loaded later|35");
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
 }
 

@@ -20,7 +20,7 @@ namespace {
 // The name of the file being written: hidden, beside the destination, so that the
 // rename stays within one file system.
 fs::path beside(const fs::path &target, int attempt) {
-    // Built by appending: GCC 12 warns falsely of an overlapping copy at -O3 otherwise.
+    // Built by appending: GCC 12 warns falsely of overlapping copies at -O3 otherwise.
     std::string name = ".";
     name += target.filename().string();
     name += ".part-";
