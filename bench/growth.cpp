@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "file_bytes.h"
 #include "process.h"
 #include "runtime_string.h"
+#include "samples.h"
 #include "string_lower.h"
 #include "temporary_directory.h"
 
@@ -23,21 +23,10 @@ constexpr double linear_time_goal = 1.5;  // the large run, against 16 times the
 constexpr double peak_memory_goal = 3.5;  // times the line's length
 constexpr std::size_t mebibyte = 1 << 20;
 
-double median_seconds(const std::function<void()> &work) {
-    std::vector<double> seconds;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[runs / 2];
-}
-
 std::string mib(std::size_t bytes) { return std::to_string(bytes / mebibyte) + " MiB"; }
 
 struct GreeterRun {
-    double seconds;
+    Samples time;
     double peak_bytes;
 };
 
@@ -52,45 +41,51 @@ GreeterRun run_greeter(const fs::path &greeter, std::size_t line_bytes) {
     launch.environment["QEL_RESULT_FILE"] = std::nullopt;
     launch.timeout = std::chrono::seconds(120);
     long peak_kib = 0;
-    double seconds = median_seconds([&] {
+    Samples time = sample(runs, [&] {
         ProcessResult run = run_process(launch);
         if (!run.exited || run.exit_status != 0)
             throw std::runtime_error("the greeter failed: " + run.how_it_ended());
         peak_kib = std::max(peak_kib, run.peak_rss_kib);
     });
-    return {seconds, static_cast<double>(peak_kib) * 1024};
+    return {time, static_cast<double>(peak_kib) * 1024};
 }
 
 void add_growth_rows(Table &table, const std::string &what, std::size_t small, std::size_t large,
-                     double small_seconds, double large_seconds) {
+                     const Samples &small_time, const Samples &large_time) {
     double factor = static_cast<double>(large) / static_cast<double>(small);
-    table.add({what + ", " + mib(small) + ": time", fixed(small_seconds * 1e3, 2) + " ms", "", {}, {}});
-    table.add({what + ", " + mib(large) + ": time", fixed(large_seconds * 1e3, 2) + " ms",
-               mib(small) + " run x " + fixed(factor, 0), large_seconds / (small_seconds * factor),
-               linear_time_goal});
+    table.add({what + ", " + mib(small) + ": time",
+               readable_seconds(small_time.best()),
+               "",
+               {},
+               {},
+               false,
+               small_time.spread()});
+    table.add({what + ", " + mib(large) + ": time", readable_seconds(large_time.best()),
+               mib(small) + " run x " + fixed(factor, 0), large_time.best() / (small_time.best() * factor),
+               linear_time_goal, false, large_time.spread()});
 }
 
 }  // namespace
 
 void measure_greeter(Table &table, const fs::path &greeter) {
-    table.section("growth: the greeter on one input line (median of 5 runs)");
+    table.section("growth: the greeter on one input line (best of " + std::to_string(runs) + ")");
     const std::size_t small = 4 * mebibyte, large = 64 * mebibyte;
     GreeterRun small_run = run_greeter(greeter, small);
     GreeterRun large_run = run_greeter(greeter, large);
-    add_growth_rows(table, "greeter", small, large, small_run.seconds, large_run.seconds);
+    add_growth_rows(table, "greeter", small, large, small_run.time, large_run.time);
     for (auto [bytes, run] : {std::pair{small, small_run}, std::pair{large, large_run}}) {
         table.add({"greeter, " + mib(bytes) + ": peak resident memory",
                    fixed(run.peak_bytes / mebibyte, 1) + " MiB", "the line",
-                   run.peak_bytes / static_cast<double>(bytes), peak_memory_goal});
+                   run.peak_bytes / static_cast<double>(bytes), peak_memory_goal, false, ""});
     }
 }
 
 void measure_string_lower(Table &table) {
-    table.section("growth: _qel_string_lower called directly (median of 5 runs)");
+    table.section("growth: _qel_string_lower called directly (best of " + std::to_string(runs) + ")");
     const std::size_t small = 1 * mebibyte, large = 16 * mebibyte;
     auto lower = [](std::size_t bytes) {
         std::string text(bytes, 'Q');
-        return median_seconds([&] {
+        return sample(runs, [&] {
             qel_runtime_init();
             if (_qel_string_lower(runtime_string(text))[bytes - 1] != 'q')
                 throw std::runtime_error("wrong result");

@@ -1,25 +1,41 @@
-// qelbench: measures start-up, growth and operation costs and prints them as one table.
-// Exit status 0 when every goal in the table holds, 1 when one is missed, 2 on error.
+// qelbench: measures start-up, the element store, growth, operation costs and the
+// runner's own cost, and prints them as one table, then one line: every goal met, or
+// MISSED and which.  Only exact figures (instruction counts) are judged.  Exit status 0
+// when every judged goal holds, 3 when one is missed, 2 when a figure cannot be measured.
 #include <cstdio>
 #include <exception>
 
 #include "growth.h"
 #include "operations.h"
-#include "parallel.h"
+#include "runner_cost.h"
 #include "startup.h"
+#include "store_cost.h"
+
+namespace {
+
+constexpr int goal_missed = 3;
+constexpr int cannot_measure = 2;
+
+}  // namespace
 
 int main() {
     try {
         qel::Table table;
-        qel::measure_startup(table, QEL_FLOOR_PROGRAM, QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_MANIFEST);
+        qel::Floors floors{QEL_FLOOR_PROGRAM, {QEL_FLOOR_1, QEL_FLOOR_2, QEL_FLOOR_3}};
+        qel::measure_startup(table, floors, QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_MANIFEST);
+        qel::measure_element_store(table, QEL_STORE_LOOP);
         qel::measure_greeter(table, QEL_PROGRAM_DIR "/greeter");
         qel::measure_string_lower(table);
         qel::measure_operations(table);
-        qel::measure_parallel_suite(table, QEL_RUNNER);
+        qel::SuitePaths suite{QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_TRACER};
+        qel::measure_runner_overhead(table, QEL_RUNNER, suite);
+        qel::measure_valgrind_suite(table, QEL_RUNNER, suite);
         table.print();
-        return table.goals_met() ? 0 : 1;
+        std::printf("%s\n", table.summary().c_str());
+        return table.missed().empty() ? 0 : goal_missed;
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "qelbench: %s\n", error.what());
-        return 2;
+        std::fflush(stdout);
+        std::fprintf(stderr, "qelbench: cannot measure: %s\n", error.what());
+        return cannot_measure;
     }
 }

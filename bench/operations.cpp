@@ -131,17 +131,23 @@ void measure_operations(Table &table) {
                fixed(ns("element_store"), 2) + " ns/element",
                "plain indexed store",
                ns("element_store") / ns("plain_store"),
-               {}});
+               {},
+               false,
+               ""});
     table.add({"string_join of two 32 KiB strings",
                fixed(ns("join"), 3) + " ns/byte",
                "memcpy",
                ns("join") / ns("copy"),
-               {}});
+               {},
+               false,
+               ""});
     table.add({"readline of a 64 KiB line",
                fixed(ns("line_input"), 3) + " ns/byte",
                "memcpy",
                ns("line_input") / ns("copy"),
-               {}});
+               {},
+               false,
+               ""});
 }
 
 }  // namespace qel

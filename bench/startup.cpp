@@ -1,11 +1,12 @@
 #include "startup.h"
 
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
-#include "process.h"
+#include "callgrind.h"
 
 namespace qel {
 
@@ -13,38 +14,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double goal_for_libqelrt_alone = 1.2;
-constexpr double goal_for_every_program = 1.4;
+// The most a program may cost over the floor of as many libraries: [k - 1] for k.
+constexpr double goals[] = {1.04, 1.14, 1.12};
 
-long long instructions(const fs::path &program, const fs::path &input) {
-    ProcessSpec launch;
-    launch.program = "valgrind";
-    launch.arguments = {"--tool=callgrind", "--callgrind-out-file=/dev/null", program.string()};
-    launch.clean_environment = true;
-    launch.discard_stdout = true;
-    if (fs::exists(input)) launch.stdin_path = input.string();
-    launch.timeout = std::chrono::seconds(120);
-    ProcessResult run = run_process(launch);
-    auto at = run.err.find("Collected : ");
-    if (at == std::string::npos)
-        throw std::runtime_error("callgrind counted nothing for " + program.string() + ":\n" + run.err);
-    return std::stoll(run.err.substr(at + 12));
-}
-
-// program -> the number of runtime libraries it names, from the build's manifest
-std::map<std::string, int> libraries_per_program(const fs::path &manifest) {
+// Each program with the number of runtime libraries it names, in the build's order.
+std::vector<std::pair<std::string, int>> libraries_per_program(const fs::path &manifest) {
     std::ifstream in(manifest);
     if (!in) throw std::runtime_error("cannot read " + manifest.string());
-    std::map<std::string, int> counts;
+    std::vector<std::pair<std::string, int>> programs;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string name, library;
         words >> name;
         int count = 0;
         while (words >> library) ++count;
-        if (!name.empty()) counts[name] = count;
+        if (!name.empty()) programs.emplace_back(name, count);
     }
-    return counts;
+    return programs;
+}
+
+std::string libraries_text(int count) {
+    return std::to_string(count) + (count == 1 ? " library" : " libraries");
 }
 
 // The program's input: its own, or that of its case on one line of input (the greeter's).
@@ -56,16 +46,32 @@ fs::path input_of(const fs::path &expectations) {
 
 }  // namespace
 
-void measure_startup(Table &table, const fs::path &floor_program, const fs::path &program_dir,
+void measure_startup(Table &table, const Floors &floors, const fs::path &program_dir,
                      const fs::path &expected_dir, const fs::path &manifest) {
     table.section("start-up: instructions from exec to exit (callgrind, empty environment)");
-    long long floor = instructions(floor_program, {});
-    table.add({"floor: a C program printing one int", with_thousands(floor), "", {}, {}});
+    long long bare = instructions(floors.bare);
+    table.add({"floor: C, printf of one int", with_thousands(bare), "", {}, {}, true, ""});
+    std::vector<long long> limits;
+    for (std::size_t k = 1; k <= floors.linked.size(); ++k) {
+        limits.push_back(instructions(floors.linked[k - 1]));
+        table.add({"limit: the floor linked to " + libraries_text(static_cast<int>(k)),
+                   with_thousands(limits.back()),
+                   "floor " + with_thousands(bare),
+                   static_cast<double>(limits.back()) / static_cast<double>(bare),
+                   {},
+                   true,
+                   ""});
+    }
     for (const auto &[name, libraries] : libraries_per_program(manifest)) {
-        long long count = instructions(program_dir / name, input_of(expected_dir / name));
-        double limit = libraries == 1 ? goal_for_libqelrt_alone : goal_for_every_program;
-        table.add({name + (libraries == 1 ? " (libqelrt alone)" : ""), with_thousands(count), "floor",
-                   static_cast<double>(count) / static_cast<double>(floor), limit});
+        if (libraries < 1 || libraries > static_cast<int>(limits.size()))
+            throw std::runtime_error(name + " names " + libraries_text(libraries) +
+                                     ": no limit is built for it");
+        long long limit = limits[static_cast<std::size_t>(libraries - 1)];
+        fs::path input = input_of(expected_dir / name);
+        long long count = instructions(program_dir / name, {}, fs::exists(input) ? input : fs::path());
+        table.add({name + " (" + libraries_text(libraries) + ")", with_thousands(count),
+                   "limit, " + libraries_text(libraries) + " " + with_thousands(limit),
+                   static_cast<double>(count) / static_cast<double>(limit), goals[libraries - 1], true, ""});
     }
 }
 

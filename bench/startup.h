@@ -1,16 +1,21 @@
-// Start-up cost: the instructions a program executes from exec to exit, dynamic loader
-// included, as valgrind's callgrind counts them (exactly repeatable), in an empty
-// environment, against the floor of a C program that prints one int.
+// Start-up cost: the instructions each program executes from exec to exit (callgrind,
+// empty environment), against the loader's own limit for a program that links as many
+// libraries: the floor program built with that many one-function libraries.
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "table.h"
 
 namespace qel {
 
-void measure_startup(Table &table, const std::filesystem::path &floor_program,
-                     const std::filesystem::path &program_dir, const std::filesystem::path &expected_dir,
-                     const std::filesystem::path &manifest);
+struct Floors {
+    std::filesystem::path bare;                 // printf of one int, no library of its own
+    std::vector<std::filesystem::path> linked;  // [k - 1]: the same, linked to k libraries
+};
+
+void measure_startup(Table &table, const Floors &floors, const std::filesystem::path &program_dir,
+                     const std::filesystem::path &expected_dir, const std::filesystem::path &manifest);
 
 }  // namespace qel

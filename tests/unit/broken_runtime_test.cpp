@@ -166,12 +166,13 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(pids_recorded(), 1u) << c.name << ": printret was to be hanging";
-        std::string pid = fs::directory_iterator(pids_.path())->path().filename();
-        if (std::string(c.status).empty()) {
+        std::string pid =
+            pids_recorded() > 0 ? fs::directory_iterator(pids_.path())->path().filename().string() : "";
+        EXPECT_NE(pid, "") << c.name << ": printret was to be hanging";
+        if (std::string(c.status).empty() && !pid.empty()) {
             auto hanging_stat = stat_of(pid);
-            ASSERT_TRUE(hanging_stat) << c.name;
-            kill(hanging_stat->parent, SIGKILL);
+            EXPECT_TRUE(hanging_stat) << c.name;
+            if (hanging_stat) kill(hanging_stat->parent, SIGKILL);
         }
         suite.join();
         for (int i = 0; i < 1000 && running(pid); ++i)
@@ -186,23 +187,24 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
     }
 }
 
-// SIGINT in the middle of a run: the hanging programs are ended, the temporary
-// directories removed, and what was finished is reported.  With two jobs, strings starts
-// only once minusone is done, so when both hanging programs have recorded themselves,
-// minusone is finished and the other two are hanging in their first run: then the
-// runner, their parent, is interrupted.
+// SIGINT in the middle of a run: the hanging program is ended, the temporary directories
+// removed, and what was finished is reported.  With one job, printret starts only once
+// every run of minusone is done, so when the hanging program has recorded itself,
+// minusone is finished and printret hangs in its first run: then the runner, its parent,
+// is interrupted.  (With more jobs a first run goes before another program's later runs,
+// so minusone could still be waiting.)
 TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     qel::TemporaryDirectory reports{"reports"};
     fs::path junit = reports.path() / "junit.xml";
     qel::ProcessResult result;
     std::thread suite([&] {
-        result = run_suite({"--runtime", broken("hanging-print").string(), "-j", "2", "--junit",
+        result = run_suite({"--runtime", broken("hanging-print").string(), "-j", "1", "--junit",
                             junit.string(), "minusone", "printret", "strings"});
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (pids_recorded() < 2 && std::chrono::steady_clock::now() < deadline)
+    while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(pids_recorded(), 2u) << "printret and strings were to be hanging";
+    ASSERT_EQ(pids_recorded(), 1u) << "printret was to be hanging";
     auto hanging = stat_of(fs::directory_iterator(pids_.path())->path().filename());
     ASSERT_TRUE(hanging) << "the hanging program is gone";
     kill(hanging->parent, SIGINT);

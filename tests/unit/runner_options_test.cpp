@@ -187,14 +187,21 @@ TEST_F(Runner, RelativePathsAreTakenFromTheCallersDirectory) {
 }
 
 // The runner takes no more jobs at once than its descriptors allow, rather than failing
-// for want of them.
+// for want of them; with too few for even one, it says so and leaves nothing behind.
 TEST_F(Runner, FewDescriptorsLimitTheJobs) {
-    qel::TemporaryDirectory scratch{"scratch"};
-    auto result = run_runner_in_shell("ulimit -n 20 && exec \"$0\" \"$@\"",
-                                      {"--expected", expected_.string(), "-j", "17"},
-                                      {{"TMPDIR", scratch.path().string()}});
-    EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
-    EXPECT_TRUE(fs::is_empty(scratch.path())) << "a temporary directory was left";
+    const std::vector<std::pair<const char *, const char *>> cases = {{"40", "exit status 0"},
+                                                                      {"12", "exit status 2"}};
+    for (const auto &[descriptors, ended] : cases) {
+        qel::TemporaryDirectory scratch{"scratch"};
+        auto result = run_runner_in_shell(std::string("ulimit -n ") + descriptors + " && exec \"$0\" \"$@\"",
+                                          {"--expected", expected_.string(), "-j", "17"},
+                                          {{"TMPDIR", scratch.path().string()}});
+        EXPECT_EQ(result.how_it_ended(), ended) << descriptors << ": " << result.err;
+        if (std::string(ended) != "exit status 0") {
+            EXPECT_NE(result.err.find("Too many open files"), std::string::npos) << result.err;
+        }
+        EXPECT_TRUE(fs::is_empty(scratch.path())) << descriptors << ": a temporary directory was left";
+    }
 }
 
 // The message ends with the system's reason, whichever it gives.

@@ -296,6 +296,7 @@ TEST(OtherRuntime, AProgramThatWouldLoadALibraryFromElsewhereStopsTheRun) {
     auto none = run_suite({"--programs", programs, "minusone"});
     EXPECT_EQ(none.how_it_ended(), "exit status 2");
     EXPECT_EQ(none.err, "qelsuite: minusone: the dynamic linker finds no libqelrt.so.1\n");
+    EXPECT_EQ(none.out, "");
 
     fs::copy_file(fs::path(QEL_LIBRARY_DIR) / "libqelrt.so.1", tree.path() / "lib/libqelrt.so.1");
     auto elsewhere = run_suite({"--programs", programs, "minusone"});
@@ -303,6 +304,23 @@ TEST(OtherRuntime, AProgramThatWouldLoadALibraryFromElsewhereStopsTheRun) {
     EXPECT_TRUE(elsewhere.err.starts_with("qelsuite: minusone would load libqelrt.so.1 from " +
                                           (tree.path() / "lib/libqelrt.so.1").string() + ", not from "))
         << elsewhere.err;
+}
+
+// The dynamic linker is asked while the earlier programs run; when a later program fails
+// the question, the suite still stops with one line and reports none of them.
+TEST(OtherRuntime, ALaterProgramThatWouldNotLoadStopsTheRunWithNothingReported) {
+    qel::TemporaryDirectory tree{"programs"};
+    fs::path programs = tree.path() / "libexec/qelsuite";
+    fs::create_directories(programs);
+    // Linked in place, abort finds our libraries; copied where no library lies, minusone does not.
+    fs::create_symlink(fs::path(QEL_PROGRAM_DIR) / "abort", programs / "abort");
+    fs::copy_file(fs::path(QEL_PROGRAM_DIR) / "minusone", programs / "minusone");
+    for (const char *jobs : {"1", "4"}) {
+        auto result = run_suite({"--programs", programs.string(), "-j", jobs, "abort", "minusone"});
+        EXPECT_EQ(result.how_it_ended(), "exit status 2") << jobs;
+        EXPECT_EQ(result.err, "qelsuite: minusone: the dynamic linker finds no libqelrt.so.1\n") << jobs;
+        EXPECT_EQ(result.out, "") << jobs;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,10 +93,11 @@ void write_junit(RunState &state, const JunitReport &report) {
     state.junit.reset();
 }
 
-// Each run holds a dozen descriptors at most (its pipes, its input, its directories);
-// more jobs than the limit leaves room for would fail for the lack of them.
+// Each run holds a dozen descriptors at most (its pipes, its input, its directories),
+// and so does the loader's question asked beside the runs; more jobs than the limit
+// leaves room for would fail for the lack of them.
 unsigned jobs_the_descriptors_allow(unsigned asked) {
-    constexpr unsigned per_job = 12, for_the_tool = 8;
+    constexpr unsigned per_job = 12, for_the_tool = 8 + per_job;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return asked;
     std::error_code error;
@@ -137,14 +139,13 @@ int list_cases(const Options &options, const std::vector<Expectation> &expectati
     return 0;
 }
 
-// Checks the runtime before anything runs, and passes its environment to every run.
-void choose_runtime(Options &options, const std::vector<fs::path> &programs) {
+// Checks the runtime's libraries before anything runs, and passes its environment to
+// every run.  Where each program loads them from is asked as the suite goes (admit).
+RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &programs) {
     RuntimeSelection selection =
         select_runtime(options.runtime_dir, default_library_dir(), programs, options.strict_runtime);
-    for (const auto &program : programs) verify_loading(selection, program, options.run.wrapper);
     options.run.environment = selection.environment;
-    std::printf("%s\n", selection.description().c_str());
-    check_report();
+    return selection;
 }
 
 std::vector<std::string> names_not_run(const std::vector<Expectation> &expectations, std::size_t run) {
@@ -167,21 +168,32 @@ int run(Options &options, RunState &state) {
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
-    choose_runtime(options, programs);
+    RuntimeSelection runtime = choose_runtime(options, programs);
     bool terminal = isatty(STDOUT_FILENO);
     bool progress_shown = false;
     SuiteHooks hooks;
-    hooks.on_result = [&](const ProgramResult &result) {
-        state.reported.push_back(result);
+    std::set<fs::path> asked;  // each program once, however many cases run it
+    hooks.admit = [&](const Expectation &expectation) {
+        fs::path program = options.run.program_dir / expectation.program;
+        if (fs::exists(program) && asked.insert(program).second)
+            verify_loading(runtime, program, options.run.wrapper);
+    };
+    // A report that can no longer be written ends the runs in progress and starts no more.
+    auto report = [&](const std::string &line) {
         if (progress_shown) std::printf("\r\033[K");
         progress_shown = false;
-        std::fputs(program_line(result, style).c_str(), stdout);
+        std::fputs(line.c_str(), stdout);
         try {
             check_report();
         } catch (const ReportLost &) {
-            stop_runs(SIGPIPE);  // the runs in progress end, no more start
+            stop_runs(SIGPIPE);
             throw;
         }
+    };
+    hooks.on_admitted = [&] { report(runtime.description() + "\n"); };
+    hooks.on_result = [&](const ProgramResult &result) {
+        state.reported.push_back(result);
+        report(program_line(result, style));
     };
     if (terminal) {
         hooks.on_progress = [&](const Progress &progress) {

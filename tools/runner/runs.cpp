@@ -1,5 +1,10 @@
 #include "runs.h"
 
+#include <array>
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "file_bytes.h"
 
 namespace qel {
@@ -84,16 +89,67 @@ std::string reason_to_skip(const Run &first, const Expectation &expected, const 
     return skipped + ", as the run with QEL_RESULT_FILE " + process.how_it_ended();
 }
 
+using RunWay = Run (*)(const Expectation &, const RunSettings &, const fs::path &);
+
+// Holds a place, when there are places, for the run's time.
+Run in_turn(RunWay way, int turn, const Expectation &expected, const RunSettings &settings,
+            const fs::path &scratch) {
+    if (!settings.slots) return way(expected, settings, scratch);
+    RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+    return way(expected, settings, scratch);
+}
+
+ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
+    ProgramRuns runs;
+    runs.with_file = in_turn(run_with_file, 0, expected, settings, scratch);
+    runs.skipped = reason_to_skip(runs.with_file, expected, settings);
+    if (!runs.skipped.empty()) return runs;
+    runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
+    if (settings.tracer_library) runs.traced = in_turn(run_traced, 2, expected, settings, scratch);
+    return runs;
+}
+
+// The later runs ask for their places only once the run with a result file holds its
+// own, so they never go before it.  Once it went the way they would repeat, those not
+// started are not made; those that ran beside it are set aside.
+ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
+    ProgramRuns runs;
+    std::atomic<bool> abandoned = false;
+    std::array<std::exception_ptr, 3> errors;
+    auto later = [&](int turn, Run &run, RunWay way) {
+        try {
+            RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+            if (!abandoned) run = way(expected, settings, scratch);
+        } catch (...) {
+            errors[static_cast<std::size_t>(turn)] = std::current_exception();
+        }
+    };
+    std::vector<std::jthread> later_runs;
+    {
+        RunSlots::Held place = settings.slots->acquire({settings.position, 0});
+        later_runs.emplace_back(later, 1, std::ref(runs.without_file), run_without_file);
+        if (settings.tracer_library) later_runs.emplace_back(later, 2, std::ref(runs.traced), run_traced);
+        try {
+            runs.with_file = run_with_file(expected, settings, scratch);
+            runs.skipped = reason_to_skip(runs.with_file, expected, settings);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
+        abandoned = errors[0] || !runs.skipped.empty();
+    }
+    later_runs.clear();  // joins them
+    for (const auto &error : errors) {
+        if (error) std::rethrow_exception(error);
+    }
+    if (!runs.skipped.empty()) runs.without_file = runs.traced = Run{};
+    return runs;
+}
+
 }  // namespace
 
 ProgramRuns run_program(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
-    ProgramRuns runs;
-    runs.with_file = run_with_file(expected, settings, scratch);
-    runs.skipped = reason_to_skip(runs.with_file, expected, settings);
-    if (!runs.skipped.empty()) return runs;
-    runs.without_file = run_without_file(expected, settings, scratch);
-    if (settings.tracer_library) runs.traced = run_traced(expected, settings, scratch);
-    return runs;
+    bool beside = settings.slots && settings.slots->count() > 1;
+    return beside ? run_as_jobs(expected, settings, scratch) : run_in_series(expected, settings, scratch);
 }
 
 }  // namespace qel

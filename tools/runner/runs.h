@@ -1,5 +1,6 @@
 // Runs one program the three ways the suite checks it: with a result file (pre-filled
-// with stale bytes), without one, and under the tracer.
+// with stale bytes), without one, and under the tracer.  Given places for runs, the
+// three are separate jobs that may run at once, each in its turn for a place.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 
 #include "expectation.h"
 #include "process.h"
+#include "run_slots.h"
 
 namespace qel {
 
@@ -23,6 +25,11 @@ struct RunSettings {
     std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind
     // Set or unset in every run's environment: the runtime's library path, chiefly.
     std::map<std::string, std::optional<std::string>> environment;
+    // Where the runs wait for a place, and the program's place in the suite's order.
+    // With one place the runs go one after another on this thread, each holding it; with
+    // more they are separate jobs; none: one after another, without waiting.
+    RunSlots *slots = nullptr;
+    std::size_t position = 0;
 };
 
 struct Run {
@@ -44,6 +51,8 @@ struct ProgramRuns {
 // Written into the result file before a run: a harness that does not truncate it shows.
 inline constexpr char stale_record[] = "stale result record\n";
 
+// The later runs are skipped when the first ended in a way they would only repeat;
+// run at once, they are reported as skipped all the same.
 ProgramRuns run_program(const Expectation &expected, const RunSettings &settings,
                         const std::filesystem::path &scratch);
 
