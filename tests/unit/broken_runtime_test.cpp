@@ -155,8 +155,11 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
         std::thread suite([&] {
             qel::ProcessSpec launch;
             launch.program = "/bin/sh";
-            launch.arguments = {"-c", c.script, QEL_RUNNER, "--runtime", hanging,
-                                "-j", "2",      "minusone", "printret"};
+            // printret comes first in the suite's order: it is admitted and started first,
+            // and nothing is reported after the runtime line until its time limit ends it;
+            // then its line meets the closed pipe.
+            launch.arguments = {"-c", c.script,    QEL_RUNNER, "--runtime", hanging,    "-j",
+                                "2",  "--timeout", "2",        "printret",  "sumassert"};
             launch.environment["QEL_BROKEN_PID_DIR"] = pids_.path().string();
             launch.environment["QEL_STATUS_FILE"] = status_file.string();
             launch.environment["TMPDIR"] = scratch_.path().string();
@@ -188,18 +191,18 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
 }
 
 // SIGINT in the middle of a run: the hanging program is ended, the temporary directories
-// removed, and what was finished is reported.  With one job, printret starts only once
-// every run of minusone is done, so when the hanging program has recorded itself,
-// minusone is finished and printret hangs in its first run: then the runner, its parent,
-// is interrupted.  (With more jobs a first run goes before another program's later runs,
-// so minusone could still be waiting.)
+// removed, and what was finished is reported.  With one job, printret, the last program,
+// starts only once every run of minusone is done and every program is admitted, so when
+// the hanging program has recorded itself, minusone is finished and printret hangs in its
+// first run: then the runner, its parent, is interrupted.  (With more jobs a first run
+// goes before another program's later runs, so minusone could still be waiting.)
 TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     qel::TemporaryDirectory reports{"reports"};
     fs::path junit = reports.path() / "junit.xml";
     qel::ProcessResult result;
     std::thread suite([&] {
         result = run_suite({"--runtime", broken("hanging-print").string(), "-j", "1", "--junit",
-                            junit.string(), "minusone", "printret", "strings"});
+                            junit.string(), "minusone", "printret"});
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
@@ -211,7 +214,7 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     suite.join();
     EXPECT_EQ(result.how_it_ended(), "exit status 130") << result.out << result.err;
     EXPECT_NE(result.out.find("PASS minusone"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\ninterrupted by Interrupt: 1 of 3 programs checked; 1 passed, 0 failed\n"),
+    EXPECT_NE(result.out.find("\ninterrupted by Interrupt: 1 of 2 programs checked; 1 passed, 0 failed\n"),
               std::string::npos)
         << result.out;
     std::string xml = qel::read_file(junit);
