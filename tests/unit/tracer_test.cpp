@@ -18,6 +18,7 @@
 
 #include "file_bytes.h"
 #include "process.h"
+#include "process_stat.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -285,12 +286,6 @@ bool eventually(const std::function<bool()> &condition) {
 std::string text_of(const fs::path &file) {  // "" while it does not exist
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool is_running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_field, name, state;
-    return stat >> pid_field >> name >> state && state != "Z";
 }
 
 // SIGTERM or SIGHUP to qeltrace ends the program it traces, by the same signal, or,
