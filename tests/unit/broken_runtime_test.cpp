@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "process_stat.h"
 #include "temporary_directory.h"
@@ -24,13 +25,9 @@ fs::path broken(const std::string &variant) {
 class BrokenRuntime : public ::testing::Test {
   protected:
     qel::ProcessResult run_suite(std::vector<std::string> arguments, const std::string &runner = QEL_RUNNER) {
-        qel::ProcessSpec launch;
-        launch.program = runner;
-        launch.arguments = std::move(arguments);
-        launch.environment["QEL_BROKEN_PID_DIR"] = pids_.path().string();
-        launch.environment["TMPDIR"] = scratch_.path().string();
-        launch.timeout = std::chrono::seconds(60);
-        return qel::run_process(launch);
+        return launch(runner, std::move(arguments),
+                      {{"QEL_BROKEN_PID_DIR", pids_.path().string()}, {"TMPDIR", scratch_.path().string()}},
+                      std::chrono::seconds(60));
     }
     void expect_nothing_left() {
         for (const auto &entry : fs::directory_iterator(pids_.path()))

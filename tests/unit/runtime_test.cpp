@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "child.h"
+#include "launch.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"

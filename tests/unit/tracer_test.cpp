@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "process_stat.h"
 #include "temporary_directory.h"
@@ -112,13 +113,9 @@ TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
     }
 }
 
-qel::ProcessResult untraced(const std::string &program,
-                            const std::map<std::string, std::optional<std::string>> &extra) {
-    qel::ProcessSpec launch;
-    launch.program = program;
-    launch.environment = extra;
-    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-    return qel::run_process(launch);
+qel::ProcessResult untraced(const std::string &program, Environment extra) {
+    extra["QEL_RESULT_FILE"] = std::nullopt;
+    return launch(program, {}, std::move(extra));
 }
 
 // The runtime's messages name addresses, which differ from run to run.
@@ -151,10 +148,7 @@ TEST(Tracer, LeavesEveryRunAsItEndsUntraced) {
 }
 
 qel::ProcessResult run_qeltrace(std::vector<std::string> arguments) {
-    qel::ProcessSpec launch;
-    launch.program = QEL_TRACE_COMMAND;
-    launch.arguments = std::move(arguments);
-    return qel::run_process(launch);
+    return launch(QEL_TRACE_COMMAND, std::move(arguments));
 }
 
 TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {

@@ -1,7 +1,17 @@
-#include "child.h"
+#include "launch.h"
 
 #include "file_bytes.h"
 #include "temporary_directory.h"
+
+qel::ProcessResult launch(const std::string &program, std::vector<std::string> arguments,
+                          Environment environment, std::chrono::seconds timeout) {
+    qel::ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = std::move(arguments);
+    spec.environment = std::move(environment);
+    spec.timeout = timeout;
+    return qel::run_process(spec);
+}
 
 qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input) {
     qel::TemporaryDirectory scratch("child");
