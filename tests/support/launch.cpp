@@ -1,5 +1,10 @@
 #include "launch.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "file_bytes.h"
 #include "temporary_directory.h"
 
@@ -11,6 +16,21 @@ qel::ProcessResult launch(const std::string &program, std::vector<std::string> a
     spec.environment = std::move(environment);
     spec.timeout = timeout;
     return qel::run_process(spec);
+}
+
+pid_t start(const std::string &program, const std::vector<std::string> &arguments,
+            const std::map<std::string, std::string> &environment, const std::string &out,
+            const std::string &err) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const auto &[variable, value] : environment) setenv(variable.c_str(), value.c_str(), 1);
+    if (!out.empty()) std::freopen(out.c_str(), "w", stdout);
+    if (!err.empty()) std::freopen(err.c_str(), "w", stderr);
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const auto &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
 }
 
 qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input) {

@@ -504,12 +504,8 @@ TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
     qel::ProcessSpec launch;
     launch.timeout = std::chrono::seconds(60);
     launch.function = [&] {
-        pid_t probe = fork();
-        if (probe == 0) {
-            execl(QEL_PROBE, QEL_PROBE, "--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
-                  junit.c_str(), "string_from_chararray.null", static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        pid_t probe = start(QEL_PROBE, {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
+                                        junit.string(), "string_from_chararray.null"});
         // The file begun beside the report shows that the probe is under way.
         auto begun = [&] {
             for (const auto &entry : fs::directory_iterator(scratch.path()))

@@ -257,16 +257,8 @@ TEST(Qeltrace, OutlivesATraceReaderThatLeaves) {
 // returns its pid.
 pid_t start_qeltrace(const std::vector<std::string> &arguments,
                      const std::map<std::string, std::string> &extra, const fs::path &scratch) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const auto &[variable, value] : extra) setenv(variable.c_str(), value.c_str(), 1);
-    freopen((scratch / "stdout").c_str(), "w", stdout);
-    freopen((scratch / "stderr").c_str(), "w", stderr);
-    std::vector<char *> argv{const_cast<char *>(QEL_TRACE_COMMAND)};
-    for (const auto &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(QEL_TRACE_COMMAND, argv.data());
-    _exit(127);
+    return start(QEL_TRACE_COMMAND, arguments, extra, (scratch / "stdout").string(),
+                 (scratch / "stderr").string());
 }
 
 bool eventually(const std::function<bool()> &condition) {
