@@ -10,12 +10,12 @@
 
 qel::ProcessResult launch(const std::string &program, std::vector<std::string> arguments,
                           Environment environment, std::chrono::seconds timeout) {
-    qel::ProcessSpec spec;
-    spec.program = program;
-    spec.arguments = std::move(arguments);
-    spec.environment = std::move(environment);
-    spec.timeout = timeout;
-    return qel::run_process(spec);
+    qel::ProcessSpec request;
+    request.program = program;
+    request.arguments = std::move(arguments);
+    request.environment = std::move(environment);
+    request.timeout = timeout;
+    return qel::run_process(request);
 }
 
 pid_t start(const std::string &program, const std::vector<std::string> &arguments,
