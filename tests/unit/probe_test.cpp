@@ -431,7 +431,7 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
         const char *message;
     };
     const Case cases[] = {
-        {{"no-such-case"}, "qelprobe: no case is named no-such-case"},
+        {{"no-such-case"}, "qelprobe: no case matches 'no-such-case'"},
         {{"--runtime", (scratch.path() / "absent").string()}, "qelprobe: --runtime: no directory "},
         {{"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-missing-operation"},
          "libtext.so.1 does not define char_chr (called by qelprobe-call)"},

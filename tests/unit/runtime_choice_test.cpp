@@ -263,7 +263,7 @@ TEST(OtherRuntime, StrictTakesNoneOfOursAndNamesLookAlikes) {
         {{"--strict", "--runtime", full.path()},
          "runtime: libqelrt, libtty and libtext from " + full.path(),
          "exit status 0"},
-        {{"--strict"}, "qelsuite: --strict needs --runtime DIR\n", "exit status 2"},
+        {{"--strict"}, "qelsuite: --strict needs --runtime DIR; try 'qelsuite --help'\n", "exit status 2"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(testing::PrintToString(each.arguments));

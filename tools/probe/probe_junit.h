@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "baseline.h"
+#include "junit_suite.h"
 #include "probe_case.h"
 
 namespace qel {
 
 std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
-                        const std::vector<Standing> &standings);
+                        const std::vector<Standing> &standings, const JunitSuite &suite);
 
 // The report of a probe that could not run as asked: one test case in error, saying why.
-std::string probe_error_junit(const std::string &why);
+std::string probe_error_junit(const std::string &why, const JunitSuite &suite);
 
 }  // namespace qel
