@@ -50,11 +50,16 @@ TEST_F(Runner, KeepsTheOutputOfEveryRunOfTheFailingPrograms) {
     EXPECT_EQ(qel::read_file(kept / "minusone/with-file.result"), std::string("\0\xff\xff\xff\xff", 5));
     EXPECT_EQ(qel::read_file(kept / "minusone/without-file.stdout"), "-1\n");
     EXPECT_EQ(qel::read_file(kept / "minusone/traced.trace"), qel::read_file(expected_ / "minusone/trace"));
+    EXPECT_EQ(qel::read_file(kept / "minusone/with-file.stderr"), "") << "each stream in its own file";
+    EXPECT_EQ(qel::read_file(kept / "minusone/without-file.stderr"), "");
     EXPECT_FALSE(fs::exists(kept / "sumassert"))
         << "a program that passed is kept only with --keep-output-all";
 
     run({"--keep-output", kept.string(), "--keep-output-all"});
     EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.result"), std::string(1, '\0'));
+    std::string message = qel::read_file(kept / "sumassert/with-file.stderr");
+    EXPECT_NE(message, "") << "the failed assertion's message is kept";
+    EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.stdout"), "");
 }
 
 TEST_F(Runner, EveryOutputIsCheckedBeforeAnyProgramRuns) {
@@ -271,6 +276,9 @@ TEST_F(Runner, RunnersSharingAKeepOutputDirectoryLeaveItWhole) {
     for (const auto &result : results) EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.err;
     EXPECT_EQ(qel::read_file(kept / "minusone/with-file.stdout"), "-1\n");
     EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.result"), std::string(1, '\0'));
+    std::string message = qel::read_file(kept / "sumassert/with-file.stderr");
+    EXPECT_NE(message, "") << "the failed assertion's message is kept";
+    EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.stdout"), "");
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(kept)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
