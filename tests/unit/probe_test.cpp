@@ -471,6 +471,31 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
     expect_valid_junit(junit);
 }
 
+// --max-failures N starts no case once N have failed (-x: one); the cases chosen but not
+// run are counted, and are skipped cases in JUnit.
+TEST(Qelprobe, StopsOnceAsManyCasesAsAskedHaveFailed) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path junit = scratch.path() / "probe.xml";
+    for (const char *stop : {"--max-failures=2", "-x"}) {
+        SCOPED_TRACE(stop);
+        bool first = std::string(stop) == "-x";
+        qel::ProcessResult run =
+            run_probe({"--runtime", QEL_WEAK_RUNTIME_DIR, "-j", "1", stop, "--junit", junit.string()});
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+        std::string reason = first ? "stopped at the first failure (--fail-fast): "
+                                   : "stopped after 2 failures (--max-failures): ";
+        EXPECT_NE(run.out.find("\n" + reason), std::string::npos) << run.out;
+        std::string xml = qel::read_file(junit);
+        EXPECT_NE(xml.find(first ? "failures=\"1\"" : "failures=\"2\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<skipped message=\"not run: " + reason.substr(0, reason.size() - 2) + "\"/>"),
+                  std::string::npos);
+        expect_valid_junit(junit);
+    }
+    qel::ProcessResult refused = run_probe({"-x", "--write-baseline", (scratch.path() / "b").string()});
+    EXPECT_EQ(refused.how_it_ended(), "exit status 2");
+    EXPECT_NE(refused.err.find("--write-baseline records every case"), std::string::npos) << refused.err;
+}
+
 // Refusals of the command line itself, and of a JUnit file that cannot be begun.
 TEST(Qelprobe, RefusesACommandLineItCannotFollow) {
     qel::TemporaryDirectory scratch("probe");

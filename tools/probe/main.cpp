@@ -19,6 +19,7 @@
 #include "report.h"
 #include "runtime_selection.h"
 #include "standard_streams.h"
+#include "stop_reason.h"
 #include "strays.h"
 
 namespace {
@@ -76,17 +77,32 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit, qel::JunitS
                                                         {call_program}, options.strict_runtime);
     qel::verify_loading(runtime, call_program);
     suite.properties = {{"runtime", runtime.description()}};
-    qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
+    const qel::Baseline *compared = baseline ? &*baseline : nullptr;
+    qel::ProbeSetup setup{call_program,
+                          runtime.environment,
+                          options.timeout,
+                          options.jobs,
+                          options.max_failures,
+                          [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
+                              return qel::standings(compared, {probe}, {result}).front().fails();
+                          }};
     std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
                 cases.size() == 1 ? "" : "s");
     std::vector<qel::ProbeResult> results = qel::run_cases(cases, setup);
-    std::vector<qel::Standing> standings = qel::standings(baseline ? &*baseline : nullptr, cases, results);
+    std::vector<std::string> not_run;
+    for (std::size_t i = results.size(); i < cases.size(); ++i) not_run.push_back(cases[i].name);
+    cases.erase(cases.begin() + static_cast<std::ptrdiff_t>(results.size()), cases.end());
+    std::vector<qel::Standing> standings = qel::standings(compared, cases, results);
     std::printf("%s\n%s\n%s", qel::case_lines(cases, results).c_str(),
                 qel::summary_table(cases, results).c_str(), qel::totals_line(results).c_str());
+    if (!not_run.empty())
+        std::printf("\n%s: %zu not run\n", qel::stop_reason(options.max_failures).c_str(), not_run.size());
     if (baseline) std::printf("\n%s", qel::baseline_report(*baseline, cases, standings, all_cases).c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw CannotRun(std::string("cannot write the report to standard output: ") + std::strerror(errno));
-    if (junit != nullptr) junit->commit(qel::probe_junit(cases, results, standings, suite));
+    if (junit != nullptr)
+        junit->commit(qel::probe_junit(cases, results, standings, suite, not_run,
+                                       qel::stop_reason(options.max_failures)));
     if (new_baseline) new_baseline->commit(qel::baseline_text(cases, results));
     for (const qel::Standing &standing : standings) {
         if (standing.fails()) return findings_status;

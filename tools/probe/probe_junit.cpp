@@ -49,7 +49,8 @@ std::string inner_element(const ProbeCase &probe, const ProbeResult &result, con
 }  // namespace
 
 std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
-                        const std::vector<Standing> &standings, const JunitSuite &suite) {
+                        const std::vector<Standing> &standings, const JunitSuite &suite,
+                        const std::vector<std::string> &not_run, const std::string &not_run_reason) {
     Counts counts;
     std::string test_cases;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -63,6 +64,14 @@ std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<P
                       "\" name=\"" + xml_text(cases[i].name) + "\" time=\"" + seconds_of(result.elapsed) +
                       "\"";
         test_cases += inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n";
+    }
+    for (const std::string &name : not_run) {
+        ++counts.tests;
+        ++counts.skipped;
+        test_cases += "    <testcase classname=\"" +
+                      xml_text(suite.name + "." + name.substr(0, name.find('.'))) + "\" name=\"" +
+                      xml_text(name) + "\" time=\"0.000\">\n      <skipped message=\"" +
+                      xml_text("not run: " + not_run_reason) + "\"/>\n    </testcase>\n";
     }
     return document(suite, counts, test_cases);
 }

@@ -32,6 +32,8 @@ void print_probe_usage(std::FILE *stream) {
         "                         CPUs)\n"
         "  --timeout SECONDS      a case's time limit, at least 0.001 (default 5)\n"
         "  -E, --filter-out PATTERN  leave out the cases PATTERN matches (repeatable)\n"
+        "  --max-failures N       start no case once N have failed\n"
+        "  -x, --fail-fast        stop at the first case that fails (--max-failures 1)\n"
         "  --list                 print the cases and exit\n"
         "  -h, --help             print this and exit\n"
         "  --version              print the version and exit\n"
@@ -74,12 +76,20 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         OptionSpec{{"-E", "--filter-out"},
                    true,
                    [&](const std::string &value) { options.selection.excluded.push_back(value); }},
+        OptionSpec{
+            {"--max-failures"},
+            true,
+            [&](const std::string &value) { options.max_failures = parse_count("--max-failures", value); }},
+        OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
         flag({"--list"}, options.list),
     };
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
     if (options.help || options.version) return options;
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
+    if (options.max_failures != 0 && options.write_baseline_file)
+        throw UsageError(
+            "--write-baseline records every case: it cannot be combined with --max-failures or -x");
     return options;
 }
 

@@ -20,6 +20,7 @@ struct ProbeOptions {
     std::optional<std::filesystem::path> write_baseline_file;  // --write-baseline: where to record them
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);
     unsigned jobs = 1;
+    std::size_t max_failures = 0;  // start no case once this many have failed; 0: no limit
     bool list = false;
     bool help = false;
     bool version = false;

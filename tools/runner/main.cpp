@@ -30,6 +30,7 @@
 #include "runtime_selection.h"
 #include "selection.h"
 #include "standard_streams.h"
+#include "stop_reason.h"
 #include "strays.h"
 #include "suite.h"
 #include "table.h"
@@ -217,10 +218,7 @@ int run(Options &options, RunState &state) {
 
     std::string details = details_of(results, style);
     std::fputs(details.c_str(), stdout);
-    std::string not_run_reason =
-        options.max_failures == 1
-            ? "stopped at the first failure (--fail-fast)"
-            : "stopped after " + std::to_string(options.max_failures) + " failures (--max-failures)";
+    std::string not_run_reason = stop_reason(options.max_failures);
     if (results.size() < expectations.size()) {
         std::printf("\n%s: %zu not run\n", not_run_reason.c_str(), expectations.size() - results.size());
     }
