@@ -63,7 +63,7 @@ qel::ProcessResult killed_after_markers(int signal, const std::string &out, cons
 
 TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     qel::ProcessResult timed_out;
-    timed_out.timed_out = true;
+    timed_out.timed_out = std::chrono::milliseconds(1500);
     const std::string asan =
         "==1==ERROR: AddressSanitizer: SEGV\nSUMMARY: AddressSanitizer: SEGV on unknown address\n";
     const qel::ProbeCase outside = case_of(qel::Contract::outside);
@@ -98,7 +98,7 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
          "killed by signal 11 (Segmentation fault)"},
         {"sanitizer's report", outside, calling, exited_after_markers(1, "earlier ", asan), Verdict::crashed,
          "SUMMARY: AddressSanitizer: SEGV on unknown address"},
-        {"time limit", outside, calling, timed_out, Verdict::hung, "timed out after 0 ms"},
+        {"time limit", outside, calling, timed_out, Verdict::hung, "timed out after 1.5 s"},
         {"earlier output gone", outside, calling, exited_after_markers(3, "", "bad\n"), Verdict::lost_output,
          "exit status 3; printed before, \"earlier \", but stdout holds \"\""},
         {"no message", outside, calling, exited_after_markers(3, "earlier ", ""), Verdict::lost_output,
