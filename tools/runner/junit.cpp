@@ -34,9 +34,9 @@ std::string inner_element(const ProgramResult &result) {
         case Verdict::xfail:
             return "      <skipped message=\"" + xml_text("expected to fail: " + message) + "\"/>\n";
         case Verdict::xpass:
-            return "      <failure message=\"passed, though listed as expected to fail\" type=\"xpass\"/>\n";
+            return "      <failure message=\"" + xml_text(xpass_meaning) + "\" type=\"xpass\"/>\n";
+        default: return "";
     }
-    return "";
 }
 
 std::string test_case(const std::string &suite, const std::string &name, double seconds,
