@@ -1,0 +1,77 @@
+#include "environment.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "strays.h"
+
+namespace qel {
+
+namespace {
+
+struct Entry {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The inherited variables by name, the last of each name kept.
+std::vector<Entry> sorted_entries(char *const *inherited) {
+    std::vector<Entry> entries;
+    for (char *const *at = inherited; at != nullptr && *at != nullptr; ++at) {
+        std::string_view text = *at;
+        auto equals = text.find('=');
+        if (equals != std::string_view::npos)
+            entries.push_back({text.substr(0, equals), text.substr(equals + 1)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    auto last_of_each = [](const Entry &a, const Entry &b) { return a.name == b.name; };
+    std::reverse(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end(), last_of_each), entries.end());
+    std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+// The inherited entries and the set changes, merged by name; a change wins.
+std::vector<Entry> merged(const std::vector<Entry> &inherited, const Environment::Changes &changes) {
+    std::vector<Entry> result;
+    result.reserve(inherited.size() + changes.size());
+    auto from = inherited.begin();
+    for (const auto &[name, value] : changes) {
+        for (; from != inherited.end() && from->name < name; ++from) result.push_back(*from);
+        if (from != inherited.end() && from->name == name) ++from;
+        if (value) result.push_back({name, *value});
+    }
+    result.insert(result.end(), from, inherited.end());
+    return result;
+}
+
+}  // namespace
+
+Environment::Environment(char *const *inherited, const Changes &changes, unsigned long run) {
+    std::vector<Entry> entries = merged(sorted_entries(inherited), changes);
+    std::string number = std::to_string(run);
+    if (run != 0) {
+        std::erase_if(entries, [](const Entry &entry) { return entry.name == run_variable; });
+        entries.push_back({run_variable, number});
+    }
+    std::size_t size = 0;
+    for (const auto &entry : entries) size += entry.name.size() + entry.value.size() + 2;
+    text_.reserve(size);
+    std::vector<std::size_t> starts;
+    starts.reserve(entries.size());
+    for (const auto &entry : entries) {
+        starts.push_back(text_.size());
+        text_.append(entry.name);
+        text_.push_back('=');
+        text_.append(entry.value);
+        text_.push_back('\0');
+    }
+    pointers_.reserve(entries.size() + 1);
+    for (std::size_t start : starts) pointers_.push_back(text_.data() + start);
+    pointers_.push_back(nullptr);
+}
+
+std::vector<std::string> Environment::entries() const { return {pointers_.begin(), pointers_.end() - 1}; }
+
+}  // namespace qel
