@@ -64,6 +64,31 @@ TEST(ProcessStart, TheEnvironmentIsTheToolsChangedInNameOrderWithTheRunLast) {
     for (const auto &c : cases) EXPECT_EQ(built(c), c.expected) << c.name;
 }
 
+TEST(ProcessStart, AnEnvironmentChangedInPlaceIsSeenAtTheNextRun) {
+    char first[] = "A=1", second[] = "B=2";
+    char *inherited[] = {first, second, nullptr};
+    EXPECT_EQ(qel::Environment(inherited, {}, 0).entries(), (std::vector<std::string>{"A=1", "B=2"}));
+    first[0] = 'C';
+    EXPECT_EQ(qel::Environment(inherited, {}, 0).entries(), (std::vector<std::string>{"B=2", "C=1"}));
+    inherited[1] = nullptr;
+    EXPECT_EQ(qel::Environment(inherited, {}, 0).entries(), (std::vector<std::string>{"C=1"}));
+    EXPECT_EQ(qel::Environment(nullptr, {}, 0).entries(), (std::vector<std::string>{}));
+    inherited[1] = second;
+    EXPECT_EQ(qel::Environment(inherited, {}, 0).entries(), (std::vector<std::string>{"B=2", "C=1"}));
+}
+
+TEST(ProcessStart, AVariableTheToolSetsReachesItsNextRun) {
+    qel::ProcessSpec launch;
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", "printf %s \"$QEL_START_TEST\""};
+    for (const char *value : {"one", "two", "three"}) {
+        setenv("QEL_START_TEST", value, 1);
+        EXPECT_EQ(qel::run_process(launch).out, value);
+    }
+    unsetenv("QEL_START_TEST");
+    EXPECT_EQ(qel::run_process(launch).out, "");
+}
+
 TEST(ProcessStart, TheProgramSeesExactlyItsEnvironment) {
     qel::ProcessSpec launch;
     launch.program = "/usr/bin/env";

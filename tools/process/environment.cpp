@@ -1,6 +1,7 @@
 #include "environment.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 
 #include "strays.h"
@@ -15,13 +16,15 @@ struct Entry {
 };
 
 // The inherited variables by name, the last of each name kept.
-std::vector<Entry> sorted_entries(char *const *inherited) {
+std::vector<Entry> sorted_entries(const std::vector<std::string> &inherited) {
     std::vector<Entry> entries;
-    for (char *const *at = inherited; at != nullptr && *at != nullptr; ++at) {
-        std::string_view text = *at;
+    entries.reserve(inherited.size());
+    for (const std::string &text : inherited) {
         auto equals = text.find('=');
-        if (equals != std::string_view::npos)
-            entries.push_back({text.substr(0, equals), text.substr(equals + 1)});
+        if (equals != std::string::npos) {
+            std::string_view view = text;
+            entries.push_back({view.substr(0, equals), view.substr(equals + 1)});
+        }
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.name < b.name; });
@@ -30,6 +33,41 @@ std::vector<Entry> sorted_entries(char *const *inherited) {
     entries.erase(std::unique(entries.begin(), entries.end(), last_of_each), entries.end());
     std::reverse(entries.begin(), entries.end());
     return entries;
+}
+
+// The tool's environment rarely changes between runs, so the last one seen is kept,
+// copied and sorted, and sorted again only when its text differs.
+class SortedCache {
+  public:
+    // The sorted entries of `inherited` (null: none), valid while the lock is held.
+    const std::vector<Entry> &entries_of(char *const *inherited, const std::unique_lock<std::mutex> &) {
+        if (!holds(inherited)) {
+            copies_.clear();
+            for (char *const *at = inherited; at != nullptr && *at != nullptr; ++at)
+                copies_.emplace_back(*at);
+            sorted_ = sorted_entries(copies_);
+        }
+        return sorted_;
+    }
+    std::mutex &mutex() { return mutex_; }
+
+  private:
+    bool holds(char *const *inherited) const {
+        std::size_t i = 0;
+        for (char *const *at = inherited; at != nullptr && *at != nullptr; ++at, ++i) {
+            if (i == copies_.size() || copies_[i] != *at) return false;
+        }
+        return i == copies_.size();
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> copies_;
+    std::vector<Entry> sorted_;
+};
+
+SortedCache &sorted_cache() {
+    static SortedCache cache;
+    return cache;
 }
 
 // The inherited entries and the set changes, merged by name; a change wins.
@@ -49,7 +87,8 @@ std::vector<Entry> merged(const std::vector<Entry> &inherited, const Environment
 }  // namespace
 
 Environment::Environment(char *const *inherited, const Changes &changes, unsigned long run) {
-    std::vector<Entry> entries = merged(sorted_entries(inherited), changes);
+    std::unique_lock lock(sorted_cache().mutex());
+    std::vector<Entry> entries = merged(sorted_cache().entries_of(inherited, lock), changes);
     std::string number = std::to_string(run);
     if (run != 0) {
         std::erase_if(entries, [](const Entry &entry) { return entry.name == run_variable; });
