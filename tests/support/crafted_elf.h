@@ -30,6 +30,21 @@ inline Elf64_Shdr *section_of_type(std::string &library, std::uint32_t type) {
     return at<Elf64_Shdr>(library, header->e_shoff);
 }
 
+// Gives the dynamic symbol `name` another visibility (STV_HIDDEN, STV_PROTECTED), as a
+// library built so would mark it.
+inline void set_visibility(std::string &library, const std::string &name, unsigned char visibility) {
+    auto *header = at<Elf64_Ehdr>(library, 0);
+    Elf64_Shdr *symbols = section_of_type(library, SHT_DYNSYM);
+    auto *strings = at<Elf64_Shdr>(library, header->e_shoff + symbols->sh_link * sizeof(Elf64_Shdr));
+    for (std::uint64_t i = 1; i < symbols->sh_size / sizeof(Elf64_Sym); ++i) {
+        auto *symbol = at<Elf64_Sym>(library, symbols->sh_offset + i * sizeof(Elf64_Sym));
+        if (library.c_str() + strings->sh_offset + symbol->st_name != name) continue;
+        symbol->st_other = static_cast<unsigned char>((symbol->st_other & ~0x3) | visibility);
+        return;
+    }
+    ADD_FAILURE() << "no dynamic symbol " << name;
+}
+
 inline constexpr std::uint64_t wraps = 0x7fffffffffffff00;
 
 // Each with the reader's message for it.

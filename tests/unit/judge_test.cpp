@@ -81,8 +81,7 @@ TEST(Judge, FailingProgramAtBothLevels) {
     killed.process.signal = 11;
     qel::Run hung = exited(0, "before\n", "", status_byte);
     hung.process.exited = false;
-    hung.process.timed_out = true;
-    hung.process.timeout = std::chrono::seconds(10);
+    hung.process.timed_out = std::chrono::seconds(10);
     expect_judged(
         failing_program(),
         {

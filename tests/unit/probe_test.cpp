@@ -63,7 +63,7 @@ qel::ProcessResult killed_after_markers(int signal, const std::string &out, cons
 
 TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     qel::ProcessResult timed_out;
-    timed_out.timed_out = true;
+    timed_out.timed_out = std::chrono::milliseconds(1500);
     const std::string asan =
         "==1==ERROR: AddressSanitizer: SEGV\nSUMMARY: AddressSanitizer: SEGV on unknown address\n";
     const qel::ProbeCase outside = case_of(qel::Contract::outside);
@@ -98,7 +98,7 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
          "killed by signal 11 (Segmentation fault)"},
         {"sanitizer's report", outside, calling, exited_after_markers(1, "earlier ", asan), Verdict::crashed,
          "SUMMARY: AddressSanitizer: SEGV on unknown address"},
-        {"time limit", outside, calling, timed_out, Verdict::hung, "timed out after 0 ms"},
+        {"time limit", outside, calling, timed_out, Verdict::hung, "timed out after 1.5 s"},
         {"earlier output gone", outside, calling, exited_after_markers(3, "", "bad\n"), Verdict::lost_output,
          "exit status 3; printed before, \"earlier \", but stdout holds \"\""},
         {"no message", outside, calling, exited_after_markers(3, "earlier ", ""), Verdict::lost_output,
@@ -431,7 +431,7 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
         const char *message;
     };
     const Case cases[] = {
-        {{"no-such-case"}, "qelprobe: no case is named no-such-case"},
+        {{"no-such-case"}, "qelprobe: no case matches 'no-such-case'"},
         {{"--runtime", (scratch.path() / "absent").string()}, "qelprobe: --runtime: no directory "},
         {{"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-missing-operation"},
          "libtext.so.1 does not define char_chr (called by qelprobe-call)"},
@@ -469,6 +469,31 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
         expect_contains(xml, {"errors=\"1\"", "<error type=\"cannot run\" message=\"", qel::xml_text(why)});
     }
     expect_valid_junit(junit);
+}
+
+// --max-failures N starts no case once N have failed (-x: one); the cases chosen but not
+// run are counted, and are skipped cases in JUnit.
+TEST(Qelprobe, StopsOnceAsManyCasesAsAskedHaveFailed) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path junit = scratch.path() / "probe.xml";
+    for (const char *stop : {"--max-failures=2", "-x"}) {
+        SCOPED_TRACE(stop);
+        bool first = std::string(stop) == "-x";
+        qel::ProcessResult run =
+            run_probe({"--runtime", QEL_WEAK_RUNTIME_DIR, "-j", "1", stop, "--junit", junit.string()});
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+        std::string reason = first ? "stopped at the first failure (--fail-fast): "
+                                   : "stopped after 2 failures (--max-failures): ";
+        EXPECT_NE(run.out.find("\n" + reason), std::string::npos) << run.out;
+        std::string xml = qel::read_file(junit);
+        EXPECT_NE(xml.find(first ? "failures=\"1\"" : "failures=\"2\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<skipped message=\"not run: " + reason.substr(0, reason.size() - 2) + "\"/>"),
+                  std::string::npos);
+        expect_valid_junit(junit);
+    }
+    qel::ProcessResult refused = run_probe({"-x", "--write-baseline", (scratch.path() / "b").string()});
+    EXPECT_EQ(refused.how_it_ended(), "exit status 2");
+    EXPECT_NE(refused.err.find("--write-baseline records every case"), std::string::npos) << refused.err;
 }
 
 // Refusals of the command line itself, and of a JUnit file that cannot be begun.

@@ -90,8 +90,8 @@ TEST(Process, CaptureKeepsAtMostTheLimitAndStopsAProgramThatWritesMore) {
         EXPECT_EQ(run.how_it_ended(), c.ended) << c.name;
         EXPECT_EQ(run.out.size(), c.out_size) << c.name;
         EXPECT_EQ(run.err.size(), c.err_size) << c.name;
-        EXPECT_EQ(run.stdout_exceeded, c.out_exceeded) << c.name;
-        EXPECT_EQ(run.stderr_exceeded, c.err_exceeded) << c.name;
+        EXPECT_EQ(run.stdout_exceeded.has_value(), c.out_exceeded) << c.name;
+        EXPECT_EQ(run.stderr_exceeded.has_value(), c.err_exceeded) << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "runner_fixture.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -49,11 +50,16 @@ TEST_F(Runner, KeepsTheOutputOfEveryRunOfTheFailingPrograms) {
     EXPECT_EQ(qel::read_file(kept / "minusone/with-file.result"), std::string("\0\xff\xff\xff\xff", 5));
     EXPECT_EQ(qel::read_file(kept / "minusone/without-file.stdout"), "-1\n");
     EXPECT_EQ(qel::read_file(kept / "minusone/traced.trace"), qel::read_file(expected_ / "minusone/trace"));
+    EXPECT_EQ(qel::read_file(kept / "minusone/with-file.stderr"), "") << "each stream in its own file";
+    EXPECT_EQ(qel::read_file(kept / "minusone/without-file.stderr"), "");
     EXPECT_FALSE(fs::exists(kept / "sumassert"))
         << "a program that passed is kept only with --keep-output-all";
 
     run({"--keep-output", kept.string(), "--keep-output-all"});
     EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.result"), std::string(1, '\0'));
+    std::string message = qel::read_file(kept / "sumassert/with-file.stderr");
+    EXPECT_NE(message, "") << "the failed assertion's message is kept";
+    EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.stdout"), "");
 }
 
 TEST_F(Runner, EveryOutputIsCheckedBeforeAnyProgramRuns) {
@@ -103,6 +109,42 @@ TEST_F(Runner, StopsAtTheFirstFailureWithFailFast) {
         {"tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"1\"",
          "name=\"sumassert\" time=\"0.000\">\n      <skipped message=\"not run: stopped at the first "
          "failure (--fail-fast)\"/>"});
+}
+
+// --max-failures N stops once N programs have failed; -x is --max-failures 1.
+TEST_F(Runner, StopsOnceAsManyAsAskedHaveFailed) {
+    break_minusone();
+    write("sumassert", "outcome", "status 0 | 0\nstderr any | any\nrecord 00 | 00\n");
+    const std::vector<std::tuple<std::vector<std::string>, std::size_t, std::string>> cases = {
+        {{"--max-failures", "1"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
+        {{"--max-failures=2"}, 2, ""},
+        {{"-x"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
+    };
+    for (const auto &[arguments, failed, stop] : cases) {
+        SCOPED_TRACE(arguments.front());
+        std::vector<std::string> all = {"-j", "1"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        auto result = run(all);
+        EXPECT_EQ(result.how_it_ended(), "exit status 1");
+        EXPECT_EQ(result.out.find("FAIL sumassert") != std::string::npos, failed == 2) << result.out;
+        expect_contains(result.out, {"FAIL minusone", stop});
+        EXPECT_EQ(result.out.find("not run") != std::string::npos, !stop.empty()) << result.out;
+    }
+}
+
+// The JUnit suite carries the name asked for and, as properties, the runtime line and the
+// level, so that the reports of several runtimes do not collide.
+TEST_F(Runner, TheJunitSuiteIsNamedAsAskedAndSaysWhatWasJudged) {
+    fs::path junit = output_.path() / "junit.xml";
+    auto result = run(
+        {"--junit", junit.string(), "--junit-suite=theirs-tty", "--runtime", QEL_LIBRARY_DIR, "minusone"});
+    ASSERT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+    EXPECT_EQ(junit_problems(junit), "");
+    std::string runtime_line = result.out.substr(0, result.out.find('\n'));
+    expect_contains(qel::read_file(junit),
+                    {"<testsuite name=\"theirs-tty\" ", "<property name=\"level\" value=\"required\"/>",
+                     "<property name=\"runtime\" value=\"" + qel::xml_text(runtime_line) + "\"/>",
+                     "<testcase classname=\"theirs-tty\" name=\"minusone\""});
 }
 
 // A run that cannot go on leaves a JUnit report that says why, in place of the last one,
@@ -234,6 +276,9 @@ TEST_F(Runner, RunnersSharingAKeepOutputDirectoryLeaveItWhole) {
     for (const auto &result : results) EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.err;
     EXPECT_EQ(qel::read_file(kept / "minusone/with-file.stdout"), "-1\n");
     EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.result"), std::string(1, '\0'));
+    std::string message = qel::read_file(kept / "sumassert/with-file.stderr");
+    EXPECT_NE(message, "") << "the failed assertion's message is kept";
+    EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.stdout"), "");
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(kept)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());

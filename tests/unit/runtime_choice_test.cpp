@@ -204,6 +204,14 @@ TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
         qel::write_file(fs::path(runtime.path()) / "libqelrt.so.1", library);
         cases.emplace_back(runtime.path(), "/libqelrt.so.1 " + message);
     }
+    // A symbol the library keeps to itself defines nothing for the programs.
+    for (unsigned char visibility : {STV_HIDDEN, STV_PROTECTED}) {
+        std::string library = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtext.so.1");
+        crafted_elf::set_visibility(library, "char_chr", visibility);
+        const Runtime &runtime = crafted_runtimes.emplace_back(std::vector<std::string>{});
+        qel::write_file(fs::path(runtime.path()) / "libtext.so.1", library);
+        cases.emplace_back(runtime.path(), "/libtext.so.1 does not define char_chr (called by strings)");
+    }
     for (const auto &[dir, message] : cases) {
         auto result = run_suite({"--runtime", dir});
         EXPECT_EQ(result.how_it_ended(), "exit status 2") << message;
@@ -263,7 +271,7 @@ TEST(OtherRuntime, StrictTakesNoneOfOursAndNamesLookAlikes) {
         {{"--strict", "--runtime", full.path()},
          "runtime: libqelrt, libtty and libtext from " + full.path(),
          "exit status 0"},
-        {{"--strict"}, "qelsuite: --strict needs --runtime DIR\n", "exit status 2"},
+        {{"--strict"}, "qelsuite: --strict needs --runtime DIR; try 'qelsuite --help'\n", "exit status 2"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(testing::PrintToString(each.arguments));

@@ -176,7 +176,9 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
         {{"/bin/true"}, "qeltrace: /bin/true made no call into the runtime libraries", "exit status 0"},
         {{not_executable.string()}, "Permission denied", "exit status 126"},
         {{(scratch.path() / "absent").string()}, "No such file or directory", "exit status 127"},
-        {{"greeter.no-such-case"}, "qeltrace: greeter has no case no-such-case\n", "exit status 2"},
+        {{"greeter.no-such-case"},
+         "qeltrace: greeter has no case no-such-case; try 'qeltrace --help'\n",
+         "exit status 2"},
         {{"-o", (scratch.path() / "trace").string(), "minusone"}, "", "exit status 0"},
     };
     for (const Case &each : cases) {

@@ -37,7 +37,7 @@ std::string baseline_text(const std::vector<ProbeCase> &cases, const std::vector
 struct Standing {
     std::optional<Verdict> expected;  // the baseline's class
     Verdict verdict;
-    bool fails() const { return expected ? verdict != *expected : verdict != Verdict::clean; }
+    bool fails() const { return expected ? verdict != *expected : verdict_fails(verdict); }
     bool known_finding() const { return !fails() && verdict != Verdict::clean; }
     // "regression" (was clean), "improvement" (now clean), "change" (one finding for
     // another), "new" (a finding of a case the baseline does not hold); "" when it passes.

@@ -1,8 +1,7 @@
 // qelprobe: how does a runtime answer and how safely does it fail?  Calls within the
 // contract and out of it into every operation, each in a process of its own,
 // classified, in one report.
-#include <fnmatch.h>
-
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "report.h"
 #include "runtime_selection.h"
 #include "standard_streams.h"
+#include "stop_reason.h"
 #include "strays.h"
 
 namespace {
@@ -33,21 +33,15 @@ struct CannotRun : std::runtime_error {
 };
 
 std::vector<qel::ProbeCase> selected(const std::vector<qel::ProbeCase> &cases,
-                                     const std::vector<std::string> &patterns) {
-    if (patterns.empty()) return cases;
-    std::vector<qel::ProbeCase> chosen;
-    for (const std::string &pattern : patterns) {
-        bool matched = false;
-        for (const qel::ProbeCase &probe : cases) {
-            if (fnmatch(pattern.c_str(), probe.name.c_str(), 0) != 0) continue;
-            matched = true;
-            bool already = false;
-            for (const auto &each : chosen) already = already || each.name == probe.name;
-            if (!already) chosen.push_back(probe);
-        }
-        if (!matched) throw qel::ProbeUsageError("no case is named " + pattern + " (--list shows them)");
+                                     const qel::NameSelection &selection) {
+    std::vector<std::string> names;
+    for (const qel::ProbeCase &probe : cases) names.push_back(probe.name);
+    std::vector<qel::ProbeCase> kept;
+    for (const std::string &name : qel::select_names(names, selection, "case")) {
+        kept.push_back(*std::find_if(cases.begin(), cases.end(),
+                                     [&](const qel::ProbeCase &probe) { return probe.name == name; }));
     }
-    return chosen;
+    return kept;
 }
 
 // A case a line, with the answers a correct runtime may give, if any.
@@ -66,12 +60,12 @@ std::unique_ptr<qel::PendingFile> begin_output(const std::optional<std::filesyst
     return std::make_unique<qel::PendingFile>(*path);
 }
 
-int probe(const qel::ProbeOptions &options, qel::PendingFile *junit) {
+int probe(const qel::ProbeOptions &options, qel::PendingFile *junit, qel::JunitSuite &suite) {
     std::filesystem::path call_program = qel::default_program_dir() / "qelprobe-call";
     if (!std::filesystem::exists(call_program))
         throw CannotRun("the probe's call program " + call_program.string() + " is missing");
     std::vector<qel::ProbeCase> all_cases = qel::list_cases(call_program);
-    std::vector<qel::ProbeCase> cases = selected(all_cases, options.patterns);
+    std::vector<qel::ProbeCase> cases = selected(all_cases, options.selection);
     if (options.list) {
         list(cases);
         return all_clean_status;
@@ -82,17 +76,33 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit) {
     qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
                                                         {call_program}, options.strict_runtime);
     qel::verify_loading(runtime, call_program);
-    qel::ProbeSetup setup{call_program, runtime.environment, options.timeout, options.jobs};
+    suite.properties = {{"runtime", runtime.description()}};
+    const qel::Baseline *compared = baseline ? &*baseline : nullptr;
+    qel::ProbeSetup setup{call_program,
+                          runtime.environment,
+                          options.timeout,
+                          options.jobs,
+                          options.max_failures,
+                          [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
+                              return qel::standings(compared, {probe}, {result}).front().fails();
+                          }};
     std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
                 cases.size() == 1 ? "" : "s");
     std::vector<qel::ProbeResult> results = qel::run_cases(cases, setup);
-    std::vector<qel::Standing> standings = qel::standings(baseline ? &*baseline : nullptr, cases, results);
+    std::vector<std::string> not_run;
+    for (std::size_t i = results.size(); i < cases.size(); ++i) not_run.push_back(cases[i].name);
+    cases.erase(cases.begin() + static_cast<std::ptrdiff_t>(results.size()), cases.end());
+    std::vector<qel::Standing> standings = qel::standings(compared, cases, results);
     std::printf("%s\n%s\n%s", qel::case_lines(cases, results).c_str(),
                 qel::summary_table(cases, results).c_str(), qel::totals_line(results).c_str());
+    if (!not_run.empty())
+        std::printf("\n%s: %zu not run\n", qel::stop_reason(options.max_failures).c_str(), not_run.size());
     if (baseline) std::printf("\n%s", qel::baseline_report(*baseline, cases, standings, all_cases).c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw CannotRun(std::string("cannot write the report to standard output: ") + std::strerror(errno));
-    if (junit != nullptr) junit->commit(qel::probe_junit(cases, results, standings));
+    if (junit != nullptr)
+        junit->commit(qel::probe_junit(cases, results, standings, suite, not_run,
+                                       qel::stop_reason(options.max_failures)));
     if (new_baseline) new_baseline->commit(qel::baseline_text(cases, results));
     for (const qel::Standing &standing : standings) {
         if (standing.fails()) return findings_status;
@@ -101,10 +111,10 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit) {
 }
 
 // A probe that stops without results still leaves a JUnit report that says why.
-void report_stop(qel::PendingFile *junit, const std::string &why) {
+void report_stop(qel::PendingFile *junit, const std::string &why, const qel::JunitSuite &suite) {
     if (junit == nullptr || !junit->pending()) return;
     try {
-        junit->commit(qel::probe_error_junit(why));
+        junit->commit(qel::probe_error_junit(why, suite));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
     }
@@ -119,35 +129,31 @@ int main(int argc, char **argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);  // a reader gone shows as a failed write of the report
     qel::become_subreaper();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            qel::print_probe_usage(stdout);
-            return all_clean_status;
-        }
-    }
     qel::install_interrupt_handlers();
     qel::ProbeOptions options;
     try {
         options = qel::parse_probe_options(argc, argv);
-    } catch (const qel::ProbeUsageError &error) {
-        std::fprintf(stderr, "qelprobe: %s\n", error.what());
-        qel::print_probe_usage(stderr);
+    } catch (const qel::UsageError &error) {
+        qel::report_usage_error("qelprobe", error.what());
         return cannot_run_status;
     }
+    if (options.help) qel::print_probe_usage(stdout);
+    if (options.version && !options.help) qel::print_version("qelprobe");
+    if (options.help || options.version) return all_clean_status;
     std::unique_ptr<qel::PendingFile> junit;
+    qel::JunitSuite suite{options.junit_suite, {}};
     std::string why;
     try {
         // Begun before any case runs, so that a path that cannot be written stops the
         // probe at once.
         junit = begin_output(options.junit_file);
-        return probe(options, junit.get());
-    } catch (const qel::ProbeUsageError &error) {
-        std::fprintf(stderr, "qelprobe: %s\n", error.what());
-        qel::print_probe_usage(stderr);
+        return probe(options, junit.get(), suite);
+    } catch (const qel::UsageError &error) {
+        qel::report_usage_error("qelprobe", error.what());
         why = error.what();
     } catch (const qel::Interrupted &interrupted) {
         std::fprintf(stderr, "qelprobe: interrupted\n");
-        report_stop(junit.get(), "interrupted by signal " + std::to_string(interrupted.signal()));
+        report_stop(junit.get(), "interrupted by signal " + std::to_string(interrupted.signal()), suite);
         return interrupted.exit_status();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
@@ -156,6 +162,6 @@ int main(int argc, char **argv) {
         std::fputs("qelprobe: stopped by an unexpected error\n", stderr);
         why = "stopped by an unexpected error";
     }
-    report_stop(junit.get(), why);
+    report_stop(junit.get(), why, suite);
     return cannot_run_status;
 }

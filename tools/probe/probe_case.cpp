@@ -8,18 +8,6 @@
 
 namespace qel {
 
-const char *verdict_name(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::clean: return "clean";
-        case Verdict::wrong: return "wrong";
-        case Verdict::accepted: return "accepted";
-        case Verdict::crashed: return "crashed";
-        case Verdict::hung: return "hung";
-        case Verdict::lost_output: return "lost output";
-    }
-    return "?";
-}
-
 namespace {
 
 std::vector<std::string> fields_of(const std::string &line) {

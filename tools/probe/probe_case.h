@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "verdict.h"
+
 namespace qel {
 
 // What the description says of a call (the call side's table says it of each case).
@@ -29,11 +31,9 @@ struct ProbeCase {
 };
 
 // The classes, in the order the summary shows them; all but clean are findings.
-enum class Verdict { clean, wrong, accepted, crashed, hung, lost_output };
+// The probe's classes, in the report's order.
 inline constexpr Verdict all_verdicts[] = {Verdict::clean,   Verdict::wrong, Verdict::accepted,
                                            Verdict::crashed, Verdict::hung,  Verdict::lost_output};
-
-const char *verdict_name(Verdict verdict);  // "clean", ..., "lost output"
 
 struct ProbeResult {
     Verdict verdict;

@@ -1,7 +1,7 @@
 #include "probe_options.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace qel {
@@ -17,78 +17,79 @@ void print_probe_usage(std::FILE *stream) {
         "came back, or the run ended with status 0), crashed (a signal other than SIGABRT),\n"
         "hung (past the time limit), lost output (what was printed before, or any message,\n"
         "is missing).\n"
-        "CASE: a case's name or a shell pattern ('qel_array_sub.*'); none: every case.\n"
+        "CASE: a case's name or a shell pattern ('qel_array_sub.*'), or an operation's name\n"
+        "for all its cases; none: every case.\n"
         "  --runtime DIR          probe the libraries DIR holds, ours for the others; each\n"
         "                         is checked first (SONAME, every operation), as qelsuite does\n"
         "  --strict               with --runtime: take none of ours; DIR lacking one of the\n"
         "                         three libraries is an error\n"
         "  --junit FILE           also write the results as JUnit XML to FILE\n"
+        "  --junit-suite NAME     the JUnit test suite's name (default: qelprobe)\n"
         "  --baseline FILE        compare each case's class with FILE's: the exit status\n"
         "                         says only whether a class changed\n"
         "  --write-baseline FILE  write each case's class to FILE, to compare with later\n"
-        "  -j N                   run N cases at a time (default: the number of CPUs)\n"
+        "  -j, --jobs N           run N cases at a time, 1 to 1024 (default: the number of\n"
+        "                         CPUs)\n"
         "  --timeout SECONDS      a case's time limit, at least 0.001 (default 5)\n"
+        "  -E, --filter-out PATTERN  leave out the cases PATTERN matches (repeatable)\n"
+        "  --max-failures N       start no case once N have failed\n"
+        "  -x, --fail-fast        stop at the first case that fails (--max-failures 1)\n"
         "  --list                 print the cases and exit\n"
+        "  -h, --help             print this and exit\n"
+        "  --version              print the version and exit\n"
+        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
+        "QELPROBE_OPTS holds options (split at blanks) read before the command line's.\n"
         "Exit status: 0 when every case is clean (with --baseline: has the baseline's class),\n"
         "1 when any is not, 2 when the probe cannot run as asked, 128+N when signal N stopped\n"
         "it.\n",
         stream);
 }
 
-namespace {
-
-std::chrono::nanoseconds seconds_of(const std::string &text) {
-    char *end = nullptr;
-    double seconds = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !(seconds >= 0.001 && seconds <= 86400))
-        throw ProbeUsageError("'" + text + "' is not a number of seconds from 0.001 to 86400");
-    return std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9));
-}
-
-unsigned jobs_of(const std::string &text) {
-    char *end = nullptr;
-    long jobs = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || jobs < 1 || jobs > 1024)
-        throw ProbeUsageError("'" + text + "' is not a number of jobs from 1 to 1024");
-    return static_cast<unsigned>(jobs);
-}
-
-}  // namespace
-
 ProbeOptions parse_probe_options(int argc, char **argv) {
     ProbeOptions options;
+    options.selection.in_pattern_order = true;  // the report follows the cases as asked
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw ProbeUsageError(argument + " needs a value");
-            return argv[++i];
-        };
-        if (argument == "--runtime") {
-            options.runtime_dir = std::filesystem::absolute(value());
-        } else if (argument == "--strict") {
-            options.strict_runtime = true;
-        } else if (argument == "--junit") {
-            options.junit_file = value();
-        } else if (argument == "--baseline") {
-            options.baseline_file = value();
-        } else if (argument == "--write-baseline") {
-            options.write_baseline_file = value();
-        } else if (argument == "-j" || argument == "--jobs") {
-            options.jobs = jobs_of(value());
-        } else if (argument.starts_with("-j") && argument.size() > 2) {
-            options.jobs = jobs_of(argument.substr(2));
-        } else if (argument == "--timeout") {
-            options.timeout = seconds_of(value());
-        } else if (argument == "--list") {
-            options.list = true;
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw ProbeUsageError("unknown option " + argument);
-        } else {
-            options.patterns.push_back(argument);
-        }
-    }
-    if (options.strict_runtime && !options.runtime_dir) throw ProbeUsageError("--strict needs --runtime DIR");
+    auto flag = [](std::vector<std::string> names, bool &target) {
+        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; }};
+    };
+    auto path = [](std::vector<std::string> names, std::optional<std::filesystem::path> &target) {
+        return OptionSpec{std::move(names), true, [&target](const std::string &value) { target = value; }};
+    };
+    CommandLine line{"qelprobe", "QELPROBE_OPTS", {}, {}};
+    line.options = {
+        flag({"-h", "--help"}, options.help),
+        flag({"--version"}, options.version),
+        OptionSpec{{"--runtime"},
+                   true,
+                   [&](const std::string &value) { options.runtime_dir = std::filesystem::absolute(value); }},
+        flag({"--strict"}, options.strict_runtime),
+        path({"--junit"}, options.junit_file),
+        OptionSpec{{"--junit-suite"}, true, [&](const std::string &value) { options.junit_suite = value; }},
+        path({"--baseline"}, options.baseline_file),
+        path({"--write-baseline"}, options.write_baseline_file),
+        OptionSpec{{"-j", "--jobs"},
+                   true,
+                   [&](const std::string &value) { options.jobs = parse_jobs("-j", value); }},
+        OptionSpec{{"--timeout"},
+                   true,
+                   [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }},
+        OptionSpec{{"-E", "--filter-out"},
+                   true,
+                   [&](const std::string &value) { options.selection.excluded.push_back(value); }},
+        OptionSpec{
+            {"--max-failures"},
+            true,
+            [&](const std::string &value) { options.max_failures = parse_count("--max-failures", value); }},
+        OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
+        flag({"--list"}, options.list),
+    };
+    line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
+    read_command_line(line, argc, argv);
+    if (options.help || options.version) return options;
+    if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
+    if (options.max_failures != 0 && options.write_baseline_file)
+        throw UsageError(
+            "--write-baseline records every case: it cannot be combined with --max-failures or -x");
     return options;
 }
 

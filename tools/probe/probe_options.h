@@ -4,9 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "command_line.h"
+#include "name_selection.h"
 
 namespace qel {
 
@@ -18,15 +20,16 @@ struct ProbeOptions {
     std::optional<std::filesystem::path> write_baseline_file;  // --write-baseline: where to record them
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);
     unsigned jobs = 1;
+    std::size_t max_failures = 0;  // start no case once this many have failed; 0: no limit
     bool list = false;
-    std::vector<std::string> patterns;  // case names or shell patterns; none: every case
+    bool help = false;
+    bool version = false;
+    std::string junit_suite = "qelprobe";  // the JUnit test suite's name
+    NameSelection selection;
 };
 
-struct ProbeUsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-ProbeOptions parse_probe_options(int argc, char **argv);  // throws ProbeUsageError
+// The command line after the words of QELPROBE_OPTS; throws UsageError.
+ProbeOptions parse_probe_options(int argc, char **argv);
 void print_probe_usage(std::FILE *stream);
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "call_protocol.h"
@@ -43,18 +44,24 @@ ProbeResult run_case(const ProbeCase &probe, const ProbeSetup &setup, const fs::
 
 std::vector<ProbeResult> run_cases(const std::vector<ProbeCase> &cases, const ProbeSetup &setup) {
     TemporaryDirectory scratch("qelprobe");
-    std::vector<ProbeResult> results(cases.size());
+    std::vector<std::optional<ProbeResult>> results(cases.size());
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
-    std::mutex failure_lock;
+    std::size_t failures = 0;
+    std::mutex lock;
+    auto enough = [&](std::size_t count) { return setup.max_failures != 0 && count >= setup.max_failures; };
     auto work = [&] {
         for (std::size_t index; (index = next++) < cases.size();) {
             try {
-                results[index] = run_case(cases[index], setup, scratch.path());
+                ProbeResult result = run_case(cases[index], setup, scratch.path());
+                std::lock_guard hold(lock);
+                if (setup.fails && setup.fails(cases[index], result) && enough(++failures))
+                    next = cases.size();  // no new case starts
+                results[index] = std::move(result);
             } catch (...) {
-                std::lock_guard hold(failure_lock);
+                std::lock_guard hold(lock);
                 if (!failure) failure = std::current_exception();
-                next = cases.size();  // no new case starts
+                next = cases.size();
             }
         }
     };
@@ -63,7 +70,13 @@ std::vector<ProbeResult> run_cases(const std::vector<ProbeCase> &cases, const Pr
     work();
     for (auto &worker : workers) worker.join();
     if (failure) std::rethrow_exception(failure);
-    return results;
+    std::vector<ProbeResult> in_order;
+    std::size_t reported_failures = 0;
+    for (std::size_t i = 0; i < cases.size() && results[i]; ++i) {
+        in_order.push_back(std::move(*results[i]));
+        if (setup.fails && setup.fails(cases[i], in_order.back()) && enough(++reported_failures)) break;
+    }
+    return in_order;
 }
 
 }  // namespace qel

@@ -21,12 +21,18 @@ std::vector<std::string> operations_of(const std::vector<ProbeCase> &cases) {
     return operations;
 }
 
+// A class's column in the counts: its place among the probe's classes.
+std::size_t column_of(Verdict verdict) {
+    return static_cast<std::size_t>(std::find(std::begin(all_verdicts), std::end(all_verdicts), verdict) -
+                                    std::begin(all_verdicts));
+}
+
 Counts counts_of(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
                  const std::string *operation) {
     Counts counts{};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (operation == nullptr || cases[i].operation == *operation)
-            ++counts[static_cast<std::size_t>(results[i].verdict)];
+            ++counts.at(column_of(results[i].verdict));
     }
     return counts;
 }
@@ -80,7 +86,7 @@ std::string summary_table(const std::vector<ProbeCase> &cases, const std::vector
 
 std::string totals_line(const std::vector<ProbeResult> &results) {
     Counts counts{};
-    for (const ProbeResult &result : results) ++counts[static_cast<std::size_t>(result.verdict)];
+    for (const ProbeResult &result : results) ++counts.at(column_of(result.verdict));
     std::string line;
     for (std::size_t i = 0; i < verdict_count; ++i)
         line += (i == 0 ? "" : ", ") + std::to_string(counts[i]) + " " + verdict_name(all_verdicts[i]);

@@ -36,9 +36,10 @@ void throw_if_interrupted();
 // progress, or started from now on, throws Interrupted(signal).
 void stop_runs(int signal);
 
-// For a tool that cannot unwind (threads it cannot join): kills every registered
-// process group, removes every registered temporary directory and exits with
-// 128 + the signal's number.
+// Leaves at once instead of unwinding: kills every registered process group, ends the
+// strays when the tool is their reaper, removes every registered temporary directory,
+// flushes stdio and exits with 128 + the signal's number.  The tools unwind instead;
+// the process tests leave this way to show that nothing is left behind either way.
 [[noreturn]] void exit_interrupted(int signal);
 
 // Used by run_process.

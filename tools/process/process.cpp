@@ -105,12 +105,12 @@ Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
     }
 }
 
-void describe_status(ProcessResult &result, int status, Ending ending) {
+void describe_status(ProcessResult &result, int status, Ending ending, const ProcessSpec &launch) {
     result.exited = WIFEXITED(status);
     result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     // A child that ended on its own just as the time was up did not time out.
-    result.timed_out = ending == Ending::timed_out && result.signal == SIGKILL;
+    if (ending == Ending::timed_out && result.signal == SIGKILL) result.timed_out = launch.timeout;
 }
 
 }  // namespace
@@ -169,12 +169,10 @@ ProcessResult run_process(const ProcessSpec &launch) {
         errno = start_error;
         fail("cannot start " + launch.program);
     }
-    describe_status(result, status, ending);
-    result.stdout_exceeded = out.exceeded();
-    result.stderr_exceeded = err.exceeded();
+    describe_status(result, status, ending, launch);
+    if (out.exceeded()) result.stdout_exceeded = launch.capture_limit;
+    if (err.exceeded()) result.stderr_exceeded = launch.capture_limit;
     result.peak_rss_kib = usage.ru_maxrss;
-    result.timeout = launch.timeout;
-    result.capture_limit = launch.capture_limit;
     if (!launch.discard_stdout) result.out = out.take();
     result.err = err.take();
     return result;

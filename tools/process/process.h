@@ -41,15 +41,15 @@ struct ProcessResult {
     bool exited = false;
     int exit_status = -1;
     int signal = 0;
-    bool timed_out = false;
-    bool stdout_exceeded = false;  // wrote more than the capture limit, and was killed for it
-    bool stderr_exceeded = false;
+    // Each says what the run passed, when it was killed for passing it: the time limit,
+    // or the capture limit of the stream it wrote more than.
+    std::optional<std::chrono::nanoseconds> timed_out;
+    std::optional<std::size_t> stdout_exceeded;
+    std::optional<std::size_t> stderr_exceeded;
     // The program ended, but something it started still ran in its process group, or
     // had left the group in a tool that is a subreaper (and was then killed).
     bool left_processes = false;
-    long peak_rss_kib = 0;               // the child's largest resident set
-    std::chrono::nanoseconds timeout{};  // the limits the run had, for how_it_ended
-    std::size_t capture_limit = 0;
+    long peak_rss_kib = 0;  // the child's largest resident set
 
     // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s",
     // "stdout exceeds 16 MiB"

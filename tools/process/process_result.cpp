@@ -36,9 +36,9 @@ std::string readable_size(std::size_t bytes) {
 }
 
 std::string ProcessResult::how_it_ended() const {
-    if (stdout_exceeded) return "stdout exceeds " + readable_size(capture_limit);
-    if (stderr_exceeded) return "stderr exceeds " + readable_size(capture_limit);
-    if (timed_out) return "timed out after " + readable_duration(timeout);
+    if (stdout_exceeded) return "stdout exceeds " + readable_size(*stdout_exceeded);
+    if (stderr_exceeded) return "stderr exceeds " + readable_size(*stderr_exceeded);
+    if (timed_out) return "timed out after " + readable_duration(*timed_out);
     if (exited) return "exit status " + std::to_string(exit_status);
     return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
 }

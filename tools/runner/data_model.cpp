@@ -1,9 +1,12 @@
 #include "data_model.h"
 
+#include <elf.h>
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
+#include "elf_file.h"
 #include "file_bytes.h"
 
 namespace qel {
@@ -64,15 +67,12 @@ std::string value_for(std::string_view entries, DataModel model, std::string_vie
 }  // namespace
 
 DataModel data_model_of(const std::filesystem::path &program) {
-    constexpr char elf_magic[] = {0x7f, 'E', 'L', 'F'};
-    constexpr char elf_class_32 = 1, elf_class_64 = 2;
     // Only a regular file is read: a FIFO in place of a program must not block the runner.
     std::error_code missing;
     if (!std::filesystem::exists(program, missing)) return own_data_model();
-    std::string header = read_file_start(program, 5);
-    if (header.size() < 5 || !std::equal(elf_magic, elf_magic + 4, header.begin())) return own_data_model();
-    if (header[4] == elf_class_32) return DataModel::ilp32;
-    if (header[4] == elf_class_64) return DataModel::lp64;
+    int bits = elf_class_bits(read_file_start(program, EI_NIDENT));
+    if (bits == 32) return DataModel::ilp32;
+    if (bits == 64) return DataModel::lp64;
     return own_data_model();
 }
 

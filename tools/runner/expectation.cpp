@@ -137,14 +137,16 @@ std::vector<Accepted> load_accepted(const std::filesystem::path &directory, Data
     return accepted;
 }
 
-}  // namespace
-
+// The outcome file: the demands of both levels, the reference status a number that a
+// required status, if any, repeats.
 void read_outcome(const std::filesystem::path &file, Expectation &expectation) {
     Place end{file, read_lines(file, {&expectation.required, &expectation.reference}, nullptr)};
     if (!expectation.reference.status) bad_line(end, "the reference status must be a number");
     if (expectation.required.status && expectation.required.status != expectation.reference.status)
         bad_line(end, "a required status must be the reference status too");
 }
+
+}  // namespace
 
 Expectation load_expectation(const std::filesystem::path &directory, DataModel data_model) {
     Expectation expectation;

@@ -65,7 +65,4 @@ std::string program_of(const std::string &case_name);
 // Where the expectations of a case lie: PROGRAM/ or PROGRAM/cases/CASE/.
 std::filesystem::path case_directory(const std::filesystem::path &expected_dir, const std::string &name);
 
-// Reads only the outcome file: what the suite needs to select programs by their ending.
-void read_outcome(const std::filesystem::path &file, Expectation &expectation);
-
 }  // namespace qel

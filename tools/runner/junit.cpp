@@ -34,14 +34,15 @@ std::string inner_element(const ProgramResult &result) {
         case Verdict::xfail:
             return "      <skipped message=\"" + xml_text("expected to fail: " + message) + "\"/>\n";
         case Verdict::xpass:
-            return "      <failure message=\"passed, though listed as expected to fail\" type=\"xpass\"/>\n";
+            return "      <failure message=\"" + xml_text(xpass_meaning) + "\" type=\"xpass\"/>\n";
+        default: return "";
     }
-    return "";
 }
 
-std::string test_case(const std::string &name, double seconds, const std::string &inner) {
-    std::string xml = "    <testcase classname=\"qelsuite\" name=\"" + xml_text(name) + "\" time=\"" +
-                      seconds_text(seconds) + "\"";
+std::string test_case(const std::string &suite, const std::string &name, double seconds,
+                      const std::string &inner) {
+    std::string xml = "    <testcase classname=\"" + xml_text(suite) + "\" name=\"" + xml_text(name) +
+                      "\" time=\"" + seconds_text(seconds) + "\"";
     return xml + (inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n");
 }
 
@@ -63,15 +64,19 @@ std::string junit_xml(const JunitReport &report) {
         "tests=\"" + std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\"";
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
-    xml += "  <testsuite name=\"qelsuite\" " + counts + " errors=\"" + std::to_string(errors) +
-           "\" skipped=\"" + std::to_string(skipped) + "\" time=\"" + seconds_text(total) + "\">\n";
-    for (const auto &result : results) xml += test_case(result.name, result.seconds, inner_element(result));
+    xml += "  <testsuite name=\"" + xml_text(report.suite.name) + "\" " + counts + " errors=\"" +
+           std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) + "\" time=\"" +
+           seconds_text(total) + "\">\n";
+    xml += junit_properties(report.suite);
+    for (const auto &result : results)
+        xml += test_case(report.suite.name, result.name, result.seconds, inner_element(result));
     for (const auto &name : report.not_run) {
-        xml += test_case(
-            name, 0, "      <skipped message=\"" + xml_text("not run: " + report.not_run_reason) + "\"/>\n");
+        xml +=
+            test_case(report.suite.name, name, 0,
+                      "      <skipped message=\"" + xml_text("not run: " + report.not_run_reason) + "\"/>\n");
     }
     if (errors) {
-        xml += test_case("qelsuite", 0,
+        xml += test_case(report.suite.name, report.suite.name, 0,
                          "      <error message=\"" + xml_text(report.error) + "\" type=\"run\"/>\n");
     }
     return xml + "  </testsuite>\n</testsuites>\n";

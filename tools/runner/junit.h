@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "junit_suite.h"
 #include "result.h"
 
 namespace qel {
@@ -17,6 +18,7 @@ struct JunitReport {
     std::vector<std::string> not_run;  // names of the programs that were chosen but not run
     std::string not_run_reason;        // why they were not: "stopped at the first failure (--fail-fast)"
     std::string error;                 // why the run could not go on; empty: it went to its end
+    JunitSuite suite{"qelsuite", {}};
 };
 
 std::string junit_xml(const JunitReport &report);

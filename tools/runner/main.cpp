@@ -30,6 +30,7 @@
 #include "runtime_selection.h"
 #include "selection.h"
 #include "standard_streams.h"
+#include "stop_reason.h"
 #include "strays.h"
 #include "suite.h"
 #include "table.h"
@@ -55,15 +56,11 @@ void check_report() {
 struct RunState {
     std::optional<PendingFile> junit;
     std::vector<ProgramResult> reported;
+    JunitSuite suite{"qelsuite", {}};  // its properties known once the runtime is chosen
 };
 
 std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
-    std::vector<std::string> names;
-    try {
-        names = select_programs(all, options.patterns);
-    } catch (const std::invalid_argument &error) {
-        throw UsageError(error.what());
-    }
+    std::vector<std::string> names = select_names(all, options.selection, "program");
     std::vector<Expectation> expectations;
     for (const auto &name : names) {
         Expectation expectation =
@@ -72,6 +69,8 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
     }
     return expectations;
 }
+
+std::string level_name(Level level) { return level == Level::reference ? "reference" : "required"; }
 
 // Made before any program runs, so that a path that cannot be written costs no run.
 void open_junit(RunState &state, const std::optional<fs::path> &path) {
@@ -155,6 +154,7 @@ std::vector<std::string> names_not_run(const std::vector<Expectation> &expectati
 }
 
 int run(Options &options, RunState &state) {
+    state.suite.name = options.junit_suite;
     if (!options.list) open_junit(state, options.junit_file);
     if (!fs::is_directory(options.expected_dir))
         throw UsageError("no expectations at " + options.expected_dir.string());
@@ -169,6 +169,8 @@ int run(Options &options, RunState &state) {
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
     RuntimeSelection runtime = choose_runtime(options, programs);
+    state.suite.properties = {{"runtime", runtime.description()},
+                              {"level", level_name(options.judging.level)}};
     bool terminal = isatty(STDOUT_FILENO);
     bool progress_shown = false;
     SuiteHooks hooks;
@@ -202,7 +204,7 @@ int run(Options &options, RunState &state) {
             progress_shown = true;
         };
     }
-    Schedule schedule{jobs_the_descriptors_allow(options.jobs), options.fail_fast};
+    Schedule schedule{jobs_the_descriptors_allow(options.jobs), options.max_failures};
     std::vector<ProgramResult> results;
     try {
         results = check_suite(expectations, options.run, options.judging, schedule, hooks);
@@ -216,13 +218,14 @@ int run(Options &options, RunState &state) {
 
     std::string details = details_of(results, style);
     std::fputs(details.c_str(), stdout);
-    std::string not_run_reason = "stopped at the first failure (--fail-fast)";
+    std::string not_run_reason = stop_reason(options.max_failures);
     if (results.size() < expectations.size()) {
         std::printf("\n%s: %zu not run\n", not_run_reason.c_str(), expectations.size() - results.size());
     }
     std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
     check_report();
-    write_junit(state, {results, names_not_run(expectations, results.size()), not_run_reason, ""});
+    write_junit(state,
+                {results, names_not_run(expectations, results.size()), not_run_reason, "", state.suite});
     bool failed =
         std::any_of(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); });
     return failed ? 1 : 0;
@@ -232,7 +235,7 @@ int run(Options &options, RunState &state) {
 // had checked.
 void write_error_junit(RunState &state, const std::string &why) {
     try {
-        write_junit(state, {state.reported, {}, "", why});
+        write_junit(state, {state.reported, {}, "", why, state.suite});
     } catch (const std::runtime_error &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
     }
@@ -241,8 +244,9 @@ void write_error_junit(RunState &state, const std::string &why) {
 int checked_run(int argc, char **argv, RunState &state) {
     try {
         Options options = parse_options(argc, argv);
-        if (options.help) {
-            print_usage(stdout);
+        if (options.help || options.version) {
+            if (options.help) print_usage(stdout);
+            if (!options.help) print_version("qelsuite");
             check_report();
             return 0;
         }
@@ -253,8 +257,7 @@ int checked_run(int argc, char **argv, RunState &state) {
         write_error_junit(state, interrupted.what());
         return interrupted.exit_status();
     } catch (const UsageError &error) {
-        std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        std::fputs("Try 'qelsuite --help'.\n", stderr);
+        report_usage_error("qelsuite", error.what());
         write_error_junit(state, error.what());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());

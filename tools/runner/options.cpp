@@ -11,28 +11,6 @@ namespace qel {
 
 namespace {
 
-std::chrono::nanoseconds parse_timeout(const std::string &text) {
-    std::size_t used = 0;
-    double seconds = 0;
-    try {
-        seconds = std::stod(text, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used != text.size() || !(seconds >= 0.001) || seconds > 86400) {
-        throw UsageError("--timeout: '" + text + "' is not a number of seconds from 0.001 to 86400");
-    }
-    return std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9));
-}
-
-unsigned parse_jobs(const std::string &text) {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(text) < 1) {
-        throw UsageError("-j: '" + text + "' is not a number of jobs from 1 to 9999");
-    }
-    return static_cast<unsigned>(std::stoi(text));
-}
-
 // "16M", "64K", "1000": bytes, with an optional K or M (binary multiples).
 std::size_t parse_size(const std::string &text) {
     std::size_t used = 0;
@@ -95,10 +73,13 @@ void print_usage(std::FILE *stream) {
         "  --returning         only the programs expected to return normally (status 0)\n"
         "  --expect-fail FILE  programs expected to fail, one a line (# comments): they\n"
         "                      report XFAIL; one that passes reports XPASS and fails the run\n"
-        "  -x, --fail-fast     stop at the first program that fails\n"
+        "  -E, --filter-out PATTERN  leave out the programs PATTERN matches (repeatable)\n"
+        "  --max-failures N    start no program once N have failed\n"
+        "  -x, --fail-fast     stop at the first program that fails (--max-failures 1)\n"
         "\n"
         "How to run them:\n"
-        "  -j, --jobs N        run N programs at a time (default: the number of CPUs)\n"
+        "  -j, --jobs N        at most N runs at a time, a program's three runs among\n"
+        "                      them, 1 to 1024 (default: the number of CPUs)\n"
         "  --timeout SEC       time limit of one run, at least 0.001 (default: 10)\n"
         "  --capture-limit SIZE  the most each run may write to stdout and to stderr,\n"
         "                      such as 64K or 16M (default: 16M); more ends the run\n"
@@ -117,7 +98,12 @@ void print_usage(std::FILE *stream) {
         "                      each failing program, and a shell command that repeats the\n"
         "                      run, under DIR/PROGRAM/\n"
         "  --keep-output-all   with --keep-output: of every program\n"
+        "  --junit-suite NAME  the JUnit test suite's name (default: qelsuite)\n"
         "  -h, --help          print this and exit\n"
+        "  --version           print the version and exit\n"
+        "\n"
+        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
+        "QELSUITE_OPTS holds options (split at blanks) read before the command line's.\n"
         "\n"
         "Exit status: 0 every program passed (or failed as expected), 1 some program failed\n"
         "(or passed against --expect-fail), 2 the suite could not be run as asked (a usage\n"
@@ -134,62 +120,54 @@ Options parse_options(int argc, char **argv) {
     options.expected_dir = default_expected_dir();
     options.jobs = cpu_count();
     bool reference = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError(argument + " needs a value");
-            return argv[++i];
-        };
-        if (argument == "-h" || argument == "--help") {
-            options.help = true;
-        } else if (argument == "--runtime") {
-            options.runtime_dir = std::filesystem::absolute(value());
-        } else if (argument == "--strict") {
-            options.strict_runtime = true;
-        } else if (argument == "--reference") {
-            reference = true;
-        } else if (argument == "--programs") {
-            options.run.program_dir = std::filesystem::absolute(value()).lexically_normal();
-        } else if (argument == "--expected") {
-            options.expected_dir = value();
-        } else if (argument == "--tracer") {
-            options.run.tracer_library = tracer_library(value());
-        } else if (argument == "--no-trace") {
-            options.run.tracer_library.reset();
-        } else if (argument == "--junit") {
-            options.junit_file = value();
-        } else if (argument == "--wrap") {
-            options.run.wrapper = split_command(value());
-            if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
-        } else if (argument == "--timeout") {
-            options.run.timeout = parse_timeout(value());
-        } else if (argument == "--capture-limit") {
-            options.run.capture_limit = parse_size(value());
-        } else if (argument == "-j" || argument == "--jobs") {
-            options.jobs = parse_jobs(value());
-        } else if (argument.starts_with("-j") && argument.size() > 2) {
-            options.jobs = parse_jobs(argument.substr(2));
-        } else if (argument == "--expect-fail") {
-            options.expect_fail_file = value();
-        } else if (argument == "--keep-output") {
-            options.judging.keep_dir = value();
-        } else if (argument == "--keep-output-all") {
-            options.judging.keep_all = true;
-        } else if (argument == "--list") {
-            options.list = true;
-        } else if (argument == "--returning") {
-            options.returning_only = true;
-        } else if (argument == "-x" || argument == "--fail-fast") {
-            options.fail_fast = true;
-        } else if (argument == "-v" || argument == "--verbose") {
-            options.verbose = true;
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw UsageError("unknown option " + argument);
-        } else {
-            options.patterns.push_back(argument);
-        }
-    }
+    auto flag = [](std::vector<std::string> names, bool &target) {
+        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; }};
+    };
+    auto valued = [](std::vector<std::string> names, std::function<void(const std::string &)> apply) {
+        return OptionSpec{std::move(names), true, std::move(apply)};
+    };
+    CommandLine line{"qelsuite", "QELSUITE_OPTS", {}, {}};
+    line.options = {
+        flag({"-h", "--help"}, options.help),
+        flag({"--version"}, options.version),
+        valued({"--runtime"},
+               [&](const std::string &v) { options.runtime_dir = std::filesystem::absolute(v); }),
+        flag({"--strict"}, options.strict_runtime),
+        flag({"--reference"}, reference),
+        valued({"--programs"},
+               [&](const std::string &v) {
+                   options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
+               }),
+        valued({"--expected"}, [&](const std::string &v) { options.expected_dir = v; }),
+        valued({"--tracer"}, [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
+        OptionSpec{{"--no-trace"}, false, [&](const std::string &) { options.run.tracer_library.reset(); }},
+        valued({"--junit"}, [&](const std::string &v) { options.junit_file = v; }),
+        valued({"--junit-suite"}, [&](const std::string &v) { options.junit_suite = v; }),
+        valued({"--wrap"},
+               [&](const std::string &v) {
+                   options.run.wrapper = split_command(v);
+                   if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
+               }),
+        valued({"--timeout"},
+               [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
+        valued({"--capture-limit"}, [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
+        valued({"-j", "--jobs"}, [&](const std::string &v) { options.jobs = parse_jobs("-j", v); }),
+        valued({"--expect-fail"}, [&](const std::string &v) { options.expect_fail_file = v; }),
+        valued({"--keep-output"}, [&](const std::string &v) { options.judging.keep_dir = v; }),
+        flag({"--keep-output-all"}, options.judging.keep_all),
+        flag({"--list"}, options.list),
+        flag({"--returning"}, options.returning_only),
+        OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
+        valued({"--max-failures"},
+               [&](const std::string &v) { options.max_failures = parse_count("--max-failures", v); }),
+        valued({"-E", "--filter-out"},
+               [&](const std::string &v) { options.selection.excluded.push_back(v); }),
+        flag({"-v", "--verbose"}, options.verbose),
+    };
+    line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
+    read_command_line(line, argc, argv);
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
+    if (options.help || options.version) return options;
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.judging.keep_all && !options.judging.keep_dir)
         throw UsageError("--keep-output-all needs --keep-output DIR");

@@ -4,18 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "check.h"
+#include "command_line.h"
+#include "name_selection.h"
 #include "runs.h"
 
 namespace qel {
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct Options {
     RunSettings run;  // its environment is filled in once the runtime is chosen
@@ -25,16 +22,19 @@ struct Options {
     bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> expect_fail_file;
-    std::vector<std::string> patterns;  // names or shell-style patterns; none: every program
+    std::string junit_suite = "qelsuite";  // the JUnit test suite's name
+    NameSelection selection;
+    std::size_t max_failures = 0;  // start nothing more once this many have failed; 0: no limit
     unsigned jobs = 1;
     bool returning_only = false;  // only the programs expected to return normally
     bool list = false;
-    bool fail_fast = false;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 };
 
-// Throws UsageError for anything it cannot make sense of.
+// The command line after the words of QELSUITE_OPTS.  Throws UsageError for anything it
+// cannot make sense of.
 Options parse_options(int argc, char **argv);
 
 void print_usage(std::FILE *stream);

@@ -21,16 +21,6 @@ std::string joined_once(const std::vector<Difference> &differences, std::string 
 
 }  // namespace
 
-const char *verdict_name(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::pass: return "PASS";
-        case Verdict::fail: return "FAIL";
-        case Verdict::xfail: return "XFAIL";
-        case Verdict::xpass: return "XPASS";
-    }
-    return "?";
-}
-
 std::string kinds_of(const std::vector<Difference> &differences) {
     return joined_once(differences, &Difference::what, false);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expectation.h"
+#include "verdict.h"
 
 namespace qel {
 
@@ -21,8 +22,6 @@ struct Difference {
     bool stopped = false;              // the run did not finish: it timed out, crashed or printed too much
     RunName run = RunName::with_file;  // the run it was found in
 };
-
-enum class Verdict { pass, fail, xfail, xpass };
 
 struct ProgramResult {
     std::string name;
@@ -44,10 +43,8 @@ struct ProgramResult {
     static bool fails(const Difference &difference, Level level) {
         return level == Level::reference || difference.level == Level::required;
     }
-    bool failed_run() const { return verdict == Verdict::fail || verdict == Verdict::xpass; }
+    bool failed_run() const { return verdict_fails(verdict); }
 };
-
-const char *verdict_name(Verdict verdict);
 
 // What differed, each kind named once in the order found: "stdout, exit status".
 std::string kinds_of(const std::vector<Difference> &differences);

@@ -67,7 +67,7 @@ Run run_without_file(const Expectation &expected, const RunSettings &settings, c
     return run;
 }
 
-Run run_traced(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
+Run run_under_tracer(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     fs::path trace = scratch / "trace";
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "traced"));
     launch.environment["LD_PRELOAD"] = settings.tracer_library->string();
@@ -105,7 +105,7 @@ ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settin
     runs.skipped = reason_to_skip(runs.with_file, expected, settings);
     if (!runs.skipped.empty()) return runs;
     runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
-    if (settings.tracer_library) runs.traced = in_turn(run_traced, 2, expected, settings, scratch);
+    if (settings.tracer_library) runs.traced = in_turn(run_under_tracer, 2, expected, settings, scratch);
     return runs;
 }
 
@@ -128,7 +128,8 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
     {
         RunSlots::Held place = settings.slots->acquire({settings.position, 0});
         later_runs.emplace_back(later, 1, std::ref(runs.without_file), run_without_file);
-        if (settings.tracer_library) later_runs.emplace_back(later, 2, std::ref(runs.traced), run_traced);
+        if (settings.tracer_library)
+            later_runs.emplace_back(later, 2, std::ref(runs.traced), run_under_tracer);
         try {
             runs.with_file = run_with_file(expected, settings, scratch);
             runs.skipped = reason_to_skip(runs.with_file, expected, settings);

@@ -22,7 +22,7 @@ class Board {
         : expectations_(expectations),
           settings_(settings),
           judging_(judging),
-          fail_fast_(schedule.fail_fast),
+          max_failures_(schedule.max_failures),
           jobs_(std::max(1u, schedule.jobs)),
           slots_(jobs_),
           admitted_(admitting ? 0 : expectations.size()),
@@ -45,7 +45,12 @@ class Board {
     const std::vector<Expectation> &expectations_;
     const RunSettings &settings_;
     const Judging &judging_;
-    bool fail_fast_;
+    bool enough_failures(std::size_t failures) const {
+        return max_failures_ != 0 && failures >= max_failures_;
+    }
+
+    std::size_t max_failures_;
+    std::size_t failures_ = 0;
     unsigned jobs_;
     RunSlots slots_;
     std::mutex mutex_;
@@ -83,7 +88,7 @@ void Board::finish(std::size_t index, std::optional<ProgramResult> result, std::
     if (error) {
         fail(error);
     } else if (result) {
-        if (fail_fast_ && result->failed_run()) stopped_ = true;
+        if (result->failed_run() && enough_failures(++failures_)) stopped_ = true;
         results_[index] = std::move(result);
     }
     changed_.notify_all();
@@ -136,6 +141,7 @@ std::vector<ProgramResult> Board::report_in_order(const SuiteHooks &hooks) {
     using namespace std::chrono_literals;
     auto start = std::chrono::steady_clock::now();
     std::vector<ProgramResult> reported;
+    std::size_t failures = 0;
     bool all_admitted = false;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -147,7 +153,7 @@ std::vector<ProgramResult> Board::report_in_order(const SuiteHooks &hooks) {
             const ProgramResult &result = *results_[reported.size()];
             if (hooks.on_result) hooks.on_result(result);
             reported.push_back(result);
-            if (fail_fast_ && result.failed_run()) return reported;
+            if (result.failed_run() && enough_failures(++failures)) return reported;
         }
         bool idle = running_.empty() && (stopped_ || next_ == results_.size());
         if (reported.size() == results_.size() || (idle && (error_ || !results_[reported.size()])))

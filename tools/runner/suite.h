@@ -14,8 +14,8 @@
 namespace qel {
 
 struct Schedule {
-    unsigned jobs = 1;       // runs at a time: a program's three runs are separate jobs
-    bool fail_fast = false;  // start nothing more once a program has failed
+    unsigned jobs = 1;             // runs at a time: a program's three runs are separate jobs
+    std::size_t max_failures = 0;  // start nothing more once this many have failed; 0: no limit
 };
 
 struct Progress {
@@ -34,7 +34,7 @@ struct SuiteHooks {
     std::function<void()> on_admitted;  // once every program is admitted, before any result
 };
 
-// The results in the programs' order; with fail_fast, up to the first that failed.
+// The results in the programs' order; with max_failures, up to the one that reached it.
 // Rethrows what a check threw, once every job has ended.
 std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectations,
                                        const RunSettings &settings, const Judging &judging,

@@ -12,8 +12,7 @@ std::string summary_of(const ProgramResult &result) {
     const auto &differences = result.differences;
     if (result.verdict == Verdict::pass || result.verdict == Verdict::xpass) {
         std::string briefs = reference_briefs(differences);
-        std::string seen =
-            result.verdict == Verdict::xpass ? "passed, though listed as expected to fail; " : "";
+        std::string seen = result.verdict == Verdict::xpass ? std::string(xpass_meaning) + "; " : "";
         if (briefs.empty()) return seen + result.seen;
         return seen + "conforms; reference differs: " + briefs;
     }

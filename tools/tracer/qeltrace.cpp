@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "elf_file.h"
 #include "layout.h"
 #include "report_channel.h"
@@ -29,7 +30,7 @@ constexpr int killed_status_base = 128;
 
 void usage(std::FILE *stream) {
     std::fputs(
-        "usage: qeltrace [-o FILE] [--runtime DIR] PROGRAM [ARGUMENT...]\n"
+        "usage: qeltrace [OPTION...] PROGRAM [ARGUMENT...]\n"
         "Runs PROGRAM (a path, or the name of one of the suite's programs or of its cases,\n"
         "PROGRAM.CASE, which then reads its expected input) with every call it makes into\n"
         "the runtime logged, to standard error or to FILE.  Lines of the processes it starts\n"
@@ -37,6 +38,10 @@ void usage(std::FILE *stream) {
         "  -o FILE        write the trace to FILE\n"
         "  --runtime DIR  load the runtime libraries that DIR holds instead of the suite's\n"
         "                 own, checked first as qelsuite checks them\n"
+        "  -h, --help     print this and exit\n"
+        "  --version      print the version and exit\n"
+        "A long option takes its value as --opt VALUE or --opt=VALUE; QELTRACE_OPTS holds\n"
+        "options (split at blanks) read before the command line's.\n"
         "Exit status: the program's own when it exited and its whole trace was written;\n"
         "128+N when signal N ended it, or ended qeltrace (SIGTERM, SIGHUP), which then\n"
         "ended the program; 125 when the trace could not be written in full (whatever the\n"
@@ -47,34 +52,48 @@ void usage(std::FILE *stream) {
 }
 
 [[noreturn]] void fail_usage(const std::string &message) {
-    std::fprintf(stderr, "qeltrace: %s\n", message.c_str());
-    usage(stderr);
+    qel::report_usage_error("qeltrace", message);
     std::exit(usage_status);
 }
 
 struct Options {
     std::optional<fs::path> runtime_dir;
-    int program_index = 0;  // of argv
+    std::vector<std::string> program;  // the program and its arguments
+    bool help = false;
+    bool version = false;
 };
 
+// The command line after the words of QELTRACE_OPTS; the first word that is not an
+// option names the program, and every word after it is the program's.
 Options parse_options(int argc, char **argv) {
     Options options;
-    int next = 1;
-    for (; next < argc && argv[next][0] == '-'; ++next) {
-        std::string option = argv[next];
-        if (option == "-h" || option == "--help") {
-            usage(stdout);
-            std::exit(0);
-        }
-        if (option != "-o" && option != "--runtime") fail_usage("unknown option " + option);
-        if (next + 1 >= argc) fail_usage(option + " needs a value");
-        const char *value = argv[++next];
+    qel::CommandLine line{"qeltrace", "QELTRACE_OPTS", {}, {}, true};
+    line.options = {
+        {{"-h", "--help"}, false, [&](const std::string &) { options.help = true; }},
+        {{"--version"}, false, [&](const std::string &) { options.version = true; }},
         // Absolute, so that a traced process that changes directory adds to the same trace.
-        if (option == "-o") setenv(qel::trace_variables::trace_file, fs::absolute(value).c_str(), 1);
-        if (option == "--runtime") options.runtime_dir = value;
+        {{"-o"},
+         true,
+         [](const std::string &value) {
+             setenv(qel::trace_variables::trace_file, fs::absolute(value).c_str(), 1);
+         }},
+        {{"--runtime"}, true, [&](const std::string &value) { options.runtime_dir = value; }},
+    };
+    line.operand = [&](const std::string &word) { options.program.push_back(word); };
+    try {
+        qel::read_command_line(line, argc, argv);
+    } catch (const qel::UsageError &error) {
+        fail_usage(error.what());
     }
-    if (next >= argc) fail_usage("no program given");
-    options.program_index = next;
+    if (options.help) {
+        usage(stdout);
+        std::exit(0);
+    }
+    if (options.version) {
+        qel::print_version("qeltrace");
+        std::exit(0);
+    }
+    if (options.program.empty()) fail_usage("no program given");
     return options;
 }
 
@@ -169,7 +188,7 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
 static int run_tracer(int argc, char **argv) {
     qel::ignore_sigpipe_in_qeltrace();
     Options options = parse_options(argc, argv);
-    std::vector<std::string> arguments(argv + options.program_index, argv + argc);
+    std::vector<std::string> arguments = options.program;
     std::string name = arguments[0];
     Program program = find_program(name);
     arguments[0] = program.path;

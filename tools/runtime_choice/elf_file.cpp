@@ -189,12 +189,18 @@ ElfFile read_class(const Image &image, std::string_view bytes) {
 
 }  // namespace
 
+int elf_class_bits(std::string_view start) {
+    if (start.size() <= EI_CLASS || !start.starts_with(ELFMAG)) return 0;
+    return start[EI_CLASS] == ELFCLASS64 ? 64 : start[EI_CLASS] == ELFCLASS32 ? 32 : 0;
+}
+
 ElfFile parse_elf(std::string_view bytes, const std::string &name) {
     Image image(bytes, name);
     if (bytes.size() < EI_NIDENT || !bytes.starts_with(ELFMAG)) image.fail("is not an ELF file");
     if (bytes[EI_DATA] != ELFDATA2LSB) image.fail("is not a little-endian ELF file");
-    if (bytes[EI_CLASS] == ELFCLASS64) return read_class<Elf64>(image, bytes);
-    if (bytes[EI_CLASS] == ELFCLASS32) return read_class<Elf32>(image, bytes);
+    int bits = elf_class_bits(bytes);
+    if (bits == 64) return read_class<Elf64>(image, bytes);
+    if (bits == 32) return read_class<Elf32>(image, bytes);
     image.fail("is neither a 32-bit nor a 64-bit ELF file");
 }
 

@@ -36,6 +36,10 @@ struct ElfError : std::runtime_error {
 // message.
 ElfFile parse_elf(std::string_view bytes, const std::string &name);
 
+// 32 or 64 when the bytes begin an ELF file of that class, 0 otherwise: the one reading
+// of the class byte, for the reader and for whoever needs only the class.
+int elf_class_bits(std::string_view start);
+
 // Throws ElfError as parse_elf does, and std::runtime_error when the file cannot be read (not a regular
 // file, larger than the reader takes).
 ElfFile read_elf(const std::filesystem::path &file);

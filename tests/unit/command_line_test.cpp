@@ -1,0 +1,177 @@
+// The command-line habits every tool shares, in one table over qelsuite, qelprobe and
+// qeltrace: values given with '=' or attached, the options of the tool's environment
+// variable, --version, exclusion by pattern, near names, and a bad option answered
+// with one line and a hint.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+struct Tool {
+    const char *name;
+    const char *path;
+    const char *variable;  // the environment variable of default options
+};
+
+const Tool qelsuite{"qelsuite", QEL_RUNNER, "QELSUITE_OPTS"};
+const Tool qelprobe{"qelprobe", QEL_PROBE, "QELPROBE_OPTS"};
+const Tool qeltrace{"qeltrace", QEL_TRACE_COMMAND, "QELTRACE_OPTS"};
+
+struct Case {
+    const Tool &tool;
+    std::vector<std::string> arguments;
+    std::string options;  // the environment variable's value; empty: unset
+    int status;
+    std::vector<std::string> in_out;  // each must appear on standard output
+    std::string not_in_out;           // must not appear there (empty: no check)
+    std::string err;                  // standard error, whole
+};
+
+qel::ProcessResult run(const Case &each) {
+    qel::ProcessSpec launch;
+    launch.program = each.tool.path;
+    launch.arguments = each.arguments;
+    launch.timeout = std::chrono::seconds(60);
+    launch.environment[each.tool.variable] = std::nullopt;
+    if (!each.options.empty()) launch.environment[each.tool.variable] = each.options;
+    return qel::run_process(launch);
+}
+
+std::string hint(const Tool &tool, const std::string &message) {
+    return std::string(tool.name) + ": " + message + "; try '" + tool.name + " --help'\n";
+}
+
+std::string version(const Tool &tool) { return std::string(tool.name) + " " + QEL_VERSION + "\n"; }
+
+TEST(CommandLine, EveryToolKeepsTheSameHabits) {
+    const std::vector<Case> cases = {
+        // A bad option: one line, and where to look.
+        {qelsuite, {"--bogus"}, "", 2, {}, "", hint(qelsuite, "unknown option --bogus")},
+        {qelprobe, {"--bogus"}, "", 2, {}, "", hint(qelprobe, "unknown option --bogus")},
+        {qeltrace, {"--bogus", "minusone"}, "", 2, {}, "", hint(qeltrace, "unknown option --bogus")},
+        {qelsuite, {"--runtime"}, "", 2, {}, "", hint(qelsuite, "--runtime needs a value")},
+        {qelprobe, {"--runtime"}, "", 2, {}, "", hint(qelprobe, "--runtime needs a value")},
+        {qeltrace, {"--runtime"}, "", 2, {}, "", hint(qeltrace, "--runtime needs a value")},
+        {qelsuite, {"--list=yes"}, "", 2, {}, "", hint(qelsuite, "--list takes no value")},
+        {qelprobe, {"--list=yes"}, "", 2, {}, "", hint(qelprobe, "--list takes no value")},
+        // --version, and --help that names the environment variable and the habits.
+        {qelsuite, {"--version"}, "", 0, {version(qelsuite)}, "", ""},
+        {qelprobe, {"--version"}, "", 0, {version(qelprobe)}, "", ""},
+        {qeltrace, {"--version"}, "", 0, {version(qeltrace)}, "", ""},
+        {qelsuite,
+         {"--help"},
+         "",
+         0,
+         {"QELSUITE_OPTS", "--filter-out", "--max-failures", "--junit-suite"},
+         "",
+         ""},
+        {qelprobe,
+         {"--help"},
+         "",
+         0,
+         {"QELPROBE_OPTS", "--filter-out", "--junit-suite", "--version"},
+         "",
+         ""},
+        {qeltrace, {"--help"}, "", 0, {"QELTRACE_OPTS", "--version"}, "", ""},
+        // A value after '=' is the same value.
+        {qelsuite,
+         {"--runtime=/nonexistent"},
+         "",
+         2,
+         {},
+         "",
+         "qelsuite: --runtime: no directory /nonexistent\n"},
+        {qelprobe,
+         {"--runtime=/nonexistent"},
+         "",
+         2,
+         {},
+         "",
+         "qelprobe: --runtime: no directory /nonexistent\n"},
+        {qeltrace,
+         {"--runtime=/nonexistent", "minusone"},
+         "",
+         2,
+         {},
+         "",
+         "qeltrace: --runtime: no directory /nonexistent\n"},
+        // -j in one range, attached or not.
+        {qelsuite, {"-j0"}, "", 2, {}, "", hint(qelsuite, "-j: '0' is not a number of jobs from 1 to 1024")},
+        {qelprobe,
+         {"--jobs=1025"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelprobe, "-j: '1025' is not a number of jobs from 1 to 1024")},
+        {qelprobe,
+         {"-j", "x"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelprobe, "-j: 'x' is not a number of jobs from 1 to 1024")},
+        // The environment's options come first, the command line's after them.
+        {qelsuite, {}, "--version", 0, {version(qelsuite)}, "", ""},
+        {qelprobe, {}, "--version", 0, {version(qelprobe)}, "", ""},
+        {qeltrace, {}, "--version", 0, {version(qeltrace)}, "", ""},
+        {qelsuite,
+         {"--list", "minusone"},
+         "--frobnicate",
+         2,
+         {},
+         "",
+         hint(qelsuite, "unknown option --frobnicate")},
+        {qelsuite, {"--list", "--filter-out=minustwo", "minus*"}, "-E minusone", 0, {}, "minus", ""},
+        // Exclusion by pattern, by a case's name or its group's.
+        {qelsuite, {"--list", "-E", "minus*", "m*"}, "", 0, {"mid "}, "minusone", ""},
+        {qelsuite, {"--list", "--filter-out", "greeter", "g*"}, "", 0, {}, "greeter", ""},
+        {qelprobe,
+         {"--list", "-E", "*.last-index", "qel_array_sub"},
+         "",
+         0,
+         {"qel_array_sub.first-index "},
+         "qel_array_sub.last-index",
+         ""},
+        // A name that matches nothing: the nearest names, in the same words.
+        {qelsuite,
+         {"--list", "minusoen"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelsuite, "no program matches 'minusoen'; did you mean minusone?")},
+        {qelprobe,
+         {"--list", "qel_aray_sub"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelprobe, "no case matches 'qel_aray_sub'; did you mean qel_array_sub?")},
+        // A flag takes no value in any tool.
+        {qeltrace, {"--version=1"}, "", 2, {}, "", hint(qeltrace, "--version takes no value")},
+    };
+    for (const Case &each : cases) {
+        std::string words =
+            each.options.empty() ? "" : std::string(each.tool.variable) + "='" + each.options + "' ";
+        for (const auto &argument : each.arguments) words += argument + " ";
+        SCOPED_TRACE(std::string(each.tool.name) + " " + words);
+        qel::ProcessResult result = run(each);
+        EXPECT_EQ(result.how_it_ended(), "exit status " + std::to_string(each.status)) << result.err;
+        for (const auto &text : each.in_out)
+            EXPECT_NE(result.out.find(text), std::string::npos) << result.out;
+        if (!each.not_in_out.empty()) {
+            EXPECT_EQ(result.out.find(each.not_in_out), std::string::npos) << result.out;
+        }
+        EXPECT_EQ(result.err, each.err);
+        if (each.status == 2) {
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "name_selection.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+
+#include "command_line.h"
+
+namespace qel {
+
+namespace {
+
+std::size_t edit_distance(const std::string &a, const std::string &b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string or_list(const std::vector<std::string> &names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
+bool excluded(const std::string &name, const std::vector<std::string> &patterns) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const std::string &pattern) { return name_matches(pattern, name); });
+}
+
+}  // namespace
+
+std::string group_of(const std::string &name) { return name.substr(0, name.find('.')); }
+
+bool name_matches(const std::string &pattern, const std::string &name) {
+    return fnmatch(pattern.c_str(), name.c_str(), 0) == 0 ||
+           fnmatch(pattern.c_str(), group_of(name).c_str(), 0) == 0;
+}
+
+std::string unknown_name(const std::string &name, const std::vector<std::string> &all,
+                         const std::string &noun) {
+    std::string text = "no " + noun + " matches '" + name + "'";
+    std::vector<std::string> names = all;
+    for (const auto &each : all) {
+        if (group_of(each) != each && std::find(names.begin(), names.end(), group_of(each)) == names.end())
+            names.push_back(group_of(each));
+    }
+    auto near = nearest_names(name, names);
+    return near.empty() ? text + " (--list shows them)" : text + "; did you mean " + or_list(near) + "?";
+}
+
+std::vector<std::string> select_names(const std::vector<std::string> &all, const NameSelection &selection,
+                                      const std::string &noun) {
+    std::vector<bool> chosen(all.size(), selection.patterns.empty());
+    std::vector<std::size_t> order;  // the indices as the patterns chose them
+    for (const auto &pattern : selection.patterns) {
+        bool matched = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!name_matches(pattern, all[i])) continue;
+            if (!chosen[i]) order.push_back(i);
+            chosen[i] = matched = true;
+        }
+        if (!matched) throw UsageError(unknown_name(pattern, all, noun));
+    }
+    if (!selection.in_pattern_order || selection.patterns.empty()) {
+        order.clear();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (chosen[i]) order.push_back(i);
+        }
+    }
+    std::vector<std::string> names;
+    for (std::size_t i : order) {
+        if (!excluded(all[i], selection.excluded)) names.push_back(all[i]);
+    }
+    return names;
+}
+
+std::vector<std::string> nearest_names(const std::string &name, const std::vector<std::string> &all) {
+    std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
+    std::size_t best = limit + 1;
+    std::vector<std::string> near;
+    for (const auto &candidate : all) {
+        std::size_t distance = edit_distance(name, candidate);
+        if (distance < best) {
+            best = distance;
+            near.clear();
+        }
+        if (distance == best) near.push_back(candidate);
+    }
+    return near;
+}
+
+}  // namespace qel

@@ -1,0 +1,39 @@
+// Which cases a run covers, the same in every tool: every case, or those the command line
+// names by name or shell-style pattern, less those an exclusion pattern matches.  A name
+// PREFIX.REST belongs to the group PREFIX (a program's cases, an operation's calls), and
+// the group's name chooses all of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qel {
+
+struct NameSelection {
+    std::vector<std::string> patterns;  // none: every case
+    std::vector<std::string> excluded;  // --filter-out, -E
+    // The order of the patterns, each case once where a pattern first chose it, instead
+    // of the suite's order: for a tool whose report follows what was asked.
+    bool in_pattern_order = false;
+};
+
+// The group a case belongs to: its name up to the first dot.
+std::string group_of(const std::string &name);
+
+// Whether the pattern matches the case's name or its group's.
+bool name_matches(const std::string &pattern, const std::string &name);
+
+// The cases chosen, in the order of `all` (or of the patterns).  Throws UsageError for a pattern that matches
+// nothing, worded "no NOUN matches 'PATTERN'" with the nearest names, if any are near.
+std::vector<std::string> select_names(const std::vector<std::string> &all, const NameSelection &selection,
+                                      const std::string &noun);
+
+// "no NOUN matches 'NAME'", then the nearest names of the cases and their groups, or a
+// pointer to --list.
+std::string unknown_name(const std::string &name, const std::vector<std::string> &all,
+                         const std::string &noun);
+
+// The names nearest to `name` by edit distance, the closest first (none when nothing is near).
+std::vector<std::string> nearest_names(const std::string &name, const std::vector<std::string> &all);
+
+}  // namespace qel
