@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,9 @@
 #include <utility>
 
 #include "capture.h"
+#include "child_start.h"
+#include "command.h"
+#include "environment.h"
 #include "file_descriptor.h"
 #include "interruption.h"
 #include "process_group.h"
@@ -51,83 +53,6 @@ class SignalsBlocked {
   private:
     sigset_t before_;
 };
-
-std::vector<std::string> environment_for(const ProcessSpec &launch) {
-    std::map<std::string, std::string> variables;
-    for (char **entry = environ; !launch.clean_environment && *entry != nullptr; ++entry) {
-        std::string text = *entry;
-        auto equals = text.find('=');
-        if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto &[name, value] : launch.environment) {
-        if (value) {
-            variables[name] = *value;
-        } else {
-            variables.erase(name);
-        }
-    }
-    std::vector<std::string> result;
-    for (const auto &[name, value] : variables) result.push_back(name + "=" + value);
-    return result;
-}
-
-std::vector<char *> pointers_to(std::vector<std::string> &strings) {
-    std::vector<char *> pointers;
-    for (auto &s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-struct ChildStreams {
-    int in, out, err, report;
-};
-
-// What the child does before it starts the program, decided in the tool.
-struct ChildSetup {
-    pid_t tool;         // the parent whose death must end the child
-    bool hold_orphans;  // make the program the reaper of what it starts
-};
-
-// The program starts with every signal at its default action and none blocked,
-// whatever the tool ignores, catches or blocks (a shell starts a background job with
-// SIGINT ignored, for one).  Async-signal-safe.
-void reset_signals() {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &default_action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-// In the child, between fork and exec: only async-signal-safe calls (but for a function
-// to run, which a single-threaded test hands over knowingly).
-[[noreturn]] void start_child(const ProcessSpec &launch, ChildStreams streams, ChildSetup setup, char **argv,
-                              char **envp) {
-    setpgid(0, 0);
-    // The program dies with the tool, even when the tool is killed; a tool already gone
-    // before this line took effect is seen as a new parent.
-    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (getppid() != setup.tool) _exit(127);
-    // What the program starts and leaves stays its child until it ends, and then comes to
-    // the tool, which knows which run it came from.  Kept across exec.
-    if (setup.hold_orphans) prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-    reset_signals();
-    if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0 ||
-        (!launch.working_directory.empty() && chdir(launch.working_directory.c_str()) < 0)) {
-        int error = errno;
-        (void)!write(streams.report, &error, sizeof error);
-        _exit(127);
-    }
-    if (launch.function) {
-        launch.function();
-        std::exit(0);
-    }
-    execvpe(argv[0], argv, envp);
-    int error = errno;
-    (void)!write(streams.report, &error, sizeof error);
-    _exit(127);
-}
 
 // Standard input: /dev/null, or a regular file (a FIFO would block the open, a device
 // could give without end).  Throws std::runtime_error naming the file.
@@ -193,17 +118,9 @@ void describe_status(ProcessResult &result, int status, Ending ending, const Pro
 ProcessResult run_process(const ProcessSpec &launch) {
     if (launch.timeout <= 0ns) throw std::invalid_argument("the time limit of a run must be positive");
     throw_if_interrupted();
-    std::vector<std::string> argv_strings{launch.program};
-    argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> env_strings = environment_for(launch);
     unsigned long run = is_subreaper() ? next_run_number() : 0;
-    if (run != 0) {
-        std::string key = std::string(run_variable) + "=";
-        std::erase_if(env_strings, [&](const std::string &entry) { return entry.starts_with(key); });
-        env_strings.push_back(key + std::to_string(run));
-    }
-    std::vector<char *> argv = pointers_to(argv_strings);
-    std::vector<char *> envp = pointers_to(env_strings);
+    Command command(launch.program, launch.arguments);
+    Environment environment(launch.clean_environment ? nullptr : environ, launch.environment, run);
 
     Fd in = open_input(launch.stdin_path);
     Capture out(launch.capture_limit);
@@ -212,17 +129,21 @@ ProcessResult run_process(const ProcessSpec &launch) {
     if (launch.discard_stdout && discarded.get() < 0) fail("cannot open /dev/null");
     auto [report_read, report_write] = make_pipe();
 
-    ChildSetup setup{getpid(), run != 0};
+    ChildPlan plan{in.get(),
+                   launch.discard_stdout ? discarded.get() : out.write_fd(),
+                   err.write_fd(),
+                   report_write.get(),
+                   getpid(),
+                   run != 0,
+                   launch.working_directory.empty() ? nullptr : launch.working_directory.c_str(),
+                   &command,
+                   environment.envp(),
+                   launch.function ? &launch.function : nullptr};
     std::shared_lock starting(strays::start_lock());
     SignalsBlocked blocked;
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
+    pid_t pid = start_child(plan);
     if (pid < 0) fail("fork");
-    if (pid == 0) {
-        ChildStreams streams{in.get(), launch.discard_stdout ? discarded.get() : out.write_fd(),
-                             err.write_fd(), report_write.get()};
-        start_child(launch, streams, setup, argv.data(), envp.data());
-    }
     ProcessGroup group(pid, run);
     blocked.restore();
     starting.unlock();
