@@ -166,9 +166,13 @@ TEST(Process, WhatLeftTheGroupIsEndedAndNamedAgainstItsOwnRun) {
         threads.emplace_back([&, i] {
             fs::path pids = scratch.path() / ("pids." + std::to_string(i));
             // Every other run leaves a process in a session of its own, the rest a child waited for.
-            std::string leave = i % 2 ? "setsid sleep 30 & " : "sleep 0 & wait; ";
-            results[i] = qel::run_process(
-                shell(leave + "echo $! > \"$1\".new && mv \"$1\".new \"$1\"; exit 0", {pids.string()}));
+            // The process writes its number once it is in its new session, and the run waits for
+            // that, so that it has surely left the group when the run ends.
+            std::string leave = i % 2 ? "setsid sh -c 'echo $$ > \"$1\".new && mv \"$1\".new \"$1\"; exec "
+                                        "sleep 30' sh \"$1\" & "
+                                        "while [ ! -e \"$1\" ]; do sleep 0.01; done; "
+                                      : "sleep 0 & wait; echo $! > \"$1\".new && mv \"$1\".new \"$1\"; ";
+            results[i] = qel::run_process(shell(leave + "exit 0", {pids.string()}));
         });
     }
     for (auto &thread : threads) thread.join();
