@@ -161,13 +161,13 @@ int run(Options &options, RunState &state) {
     std::vector<std::string> all = programs_in(options.expected_dir);
     std::vector<Expectation> expectations = load_chosen(options, all);
     std::vector<fs::path> programs = existing_programs(options, expectations);
-    TableStyle style{0, options.verbose};
+    TableStyle style{0, options.verbose, options.keep};
     for (const auto &expectation : expectations)
         style.name_width = std::max(style.name_width, expectation.name.size());
     if (options.list) return list_cases(options, expectations, style.name_width);
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
-    if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
+    if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
     RuntimeSelection runtime = choose_runtime(options, programs);
     state.suite.properties = {{"runtime", runtime.description()},
                               {"level", level_name(options.judging.level)}};
@@ -180,22 +180,29 @@ int run(Options &options, RunState &state) {
         if (fs::exists(program) && asked.insert(program).second)
             verify_loading(runtime, program, options.run.wrapper);
     };
-    // A report that can no longer be written ends the runs in progress and starts no more.
-    auto report = [&](const std::string &line) {
-        if (progress_shown) std::printf("\r\033[K");
-        progress_shown = false;
-        std::fputs(line.c_str(), stdout);
+    // A report or kept output that can no longer be written ends the runs in progress
+    // and starts no more.
+    auto stopping_runs = [](auto &&write) {
         try {
-            check_report();
-        } catch (const ReportLost &) {
+            write();
+        } catch (const std::exception &) {
             stop_runs(SIGPIPE);
             throw;
         }
     };
-    hooks.on_admitted = [&] { report(runtime.description() + "\n"); };
+    auto report = [&](const std::string &line) {
+        if (progress_shown) std::printf("\r\033[K");
+        progress_shown = false;
+        std::fputs(line.c_str(), stdout);
+        check_report();
+    };
+    hooks.on_admitted = [&] { stopping_runs([&] { report(runtime.description() + "\n"); }); };
     hooks.on_result = [&](const ProgramResult &result) {
-        state.reported.push_back(result);
-        report(program_line(result, style));
+        stopping_runs([&] {
+            keep_output(options.keep, result);
+            state.reported.push_back(result);
+            report(program_line(result, style));
+        });
     };
     if (terminal) {
         hooks.on_progress = [&](const Progress &progress) {

@@ -153,8 +153,8 @@ Options parse_options(int argc, char **argv) {
         valued({"--capture-limit"}, [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
         valued({"-j", "--jobs"}, [&](const std::string &v) { options.jobs = parse_jobs("-j", v); }),
         valued({"--expect-fail"}, [&](const std::string &v) { options.expect_fail_file = v; }),
-        valued({"--keep-output"}, [&](const std::string &v) { options.judging.keep_dir = v; }),
-        flag({"--keep-output-all"}, options.judging.keep_all),
+        valued({"--keep-output"}, [&](const std::string &v) { options.keep.dir = v; }),
+        flag({"--keep-output-all"}, options.keep.all),
         flag({"--list"}, options.list),
         flag({"--returning"}, options.returning_only),
         OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
@@ -169,8 +169,7 @@ Options parse_options(int argc, char **argv) {
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
     if (options.help || options.version) return options;
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
-    if (options.judging.keep_all && !options.judging.keep_dir)
-        throw UsageError("--keep-output-all needs --keep-output DIR");
+    if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
     if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {
         throw UsageError("no tracer library at " + options.run.tracer_library->string() +
                          " (--no-trace skips traces)");
