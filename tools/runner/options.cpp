@@ -94,6 +94,8 @@ void print_usage(std::FILE *stream) {
         "  -v, --verbose       show each program's time and every difference in full\n"
         "  --junit FILE        also write the results to FILE as JUnit XML (also when the\n"
         "                      run cannot go on: then with an error case that says why)\n"
+        "  --json FILE         also write the results to FILE as one JSON object (also when\n"
+        "                      the run cannot go on: then with an error member that says why)\n"
         "  --keep-output DIR   save the stdout, stderr, result file and trace of every run of\n"
         "                      each failing program, and a shell command that repeats the\n"
         "                      run, under DIR/PROGRAM/\n"
@@ -142,6 +144,7 @@ Options parse_options(int argc, char **argv) {
         valued({"--tracer"}, [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
         OptionSpec{{"--no-trace"}, false, [&](const std::string &) { options.run.tracer_library.reset(); }},
         valued({"--junit"}, [&](const std::string &v) { options.junit_file = v; }),
+        valued({"--json"}, [&](const std::string &v) { options.json_file = v; }),
         valued({"--junit-suite"}, [&](const std::string &v) { options.junit_suite = v; }),
         valued({"--wrap"},
                [&](const std::string &v) {

@@ -23,6 +23,7 @@ struct Options {
     std::optional<std::filesystem::path> runtime_dir;
     bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;
+    std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> expect_fail_file;
     std::string junit_suite = "qelsuite";  // the JUnit test suite's name
     NameSelection selection;
