@@ -22,7 +22,7 @@ endif()
 # library, <target>_objects, so that tests can call the program's functions.
 function(qel_add_harnessed_executable target source)
   add_library(${target}_objects OBJECT ${source})
-  target_link_libraries(${target}_objects PRIVATE qel_shipped_options PUBLIC qelcmain_headers ${ARGN})
+  target_link_libraries(${target}_objects PRIVATE qel::shipped_options PUBLIC qel::harness_headers ${ARGN})
 
   add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)
   qel_mark_shipped(${target})
@@ -37,7 +37,7 @@ function(qel_add_harnessed_executable target source)
     list(APPEND needed "$<TARGET_LINKER_FILE:${library}>")
   endforeach()
   list(JOIN needed "," needed)
-  target_link_libraries(${target} PRIVATE qelcmain "$<LINK_LIBRARY:QEL_NEEDED,${needed}>")
+  target_link_libraries(${target} PRIVATE qel::harness "$<LINK_LIBRARY:QEL_NEEDED,${needed}>")
   add_dependencies(${target} ${ARGN})
 endfunction()
 

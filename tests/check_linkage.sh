@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every program names (DT_NEEDED) exactly the runtime libraries of its line in the
-# manifest, carries a DT_RUNPATH without empty entries and no DT_RPATH; no program and
-# no runtime library needs the C++ run-time library or libgcc_s.
-# usage: check_linkage.sh MANIFEST PROGRAM_DIR LIBRARY_DIR
+# manifest, carries a DT_RUNPATH without empty entries and no DT_RPATH; no file built as
+# shipped code (the programs, the runtime libraries, and the like built for the tests)
+# needs the C++ run-time library or libgcc_s.
+# usage: check_linkage.sh MANIFEST PROGRAM_DIR SHIPPED_LIST (one file a line)
 # READELF names the readelf to use (a cross build's own); default: readelf.
 set -u
-manifest=$1 program_dir=$2 library_dir=$3
+manifest=$1 program_dir=$2 shipped_list=$3
 failures=0
 
 fail() {
@@ -37,9 +38,13 @@ while read -r program libraries; do
     echo "checked $program: $actual"
 done < "$manifest"
 
-for library in "$library_dir"/libqelrt.so.1 "$library_dir"/libtty.so.1 "$library_dir"/libtext.so.1; do
-    no_cxx_runtime "$library"
-    echo "checked $(basename "$library"): $(needed "$library")"
-done
+shipped=0
+while read -r file; do
+    [ -n "$file" ] || continue
+    no_cxx_runtime "$file"
+    echo "checked $(basename "$file"): $(needed "$file")"
+    shipped=$((shipped + 1))
+done < "$shipped_list"
+[ "$shipped" -gt 0 ] || fail "$shipped_list names no shipped file"
 
 [ "$failures" -eq 0 ] || { echo "$failures linkage problems"; exit 1; }

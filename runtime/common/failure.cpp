@@ -1,7 +1,7 @@
-// The line goes straight to file descriptor 2 (standard error is unbuffered anyway), and
-// every stream is flushed rather than stdout by name: that way the library needs no stdio
-// stream object, whose lookup every program would pay for at start-up.  exit then closes
-// every stream, so a result file holds exactly what was handed to it.
+// Every stream is flushed first, so that the program's output comes out before the
+// message, and a result file holds exactly what the harness handed it.  The line then
+// goes straight to file descriptor 2.  Neither names a stdio stream object (stdout,
+// stderr), so this routine costs no program a lookup of one at start-up.
 #include "failure.h"
 
 #include <unistd.h>

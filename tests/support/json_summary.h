@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "process.h"
+#include "launch.h"
 
 inline const char *json_summary_script = R"(import json, sys
 with open(sys.argv[1], encoding='utf-8') as f:
@@ -22,9 +22,6 @@ print('error', d.get('error', '-'))
 
 // The summary, or what the parser said when it could not read the file.
 inline std::string json_summary(const std::filesystem::path &file) {
-    qel::ProcessSpec launch;
-    launch.program = "python3";
-    launch.arguments = {"-c", json_summary_script, file.string()};
-    qel::ProcessResult read = qel::run_process(launch);
+    qel::ProcessResult read = launch("python3", {"-c", json_summary_script, file.string()});
     return read.exited && read.exit_status == 0 ? read.out : read.how_it_ended() + ": " + read.err;
 }

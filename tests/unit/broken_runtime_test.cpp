@@ -6,14 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <thread>
 
 #include "file_bytes.h"
 #include "json_summary.h"
+#include "launch.h"
 #include "process.h"
+#include "process_stat.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -24,43 +23,16 @@ fs::path broken(const std::string &variant) {
     return fs::path(QEL_BROKEN_RUNTIMES_DIR) / ("broken-" + variant);
 }
 
-// A process's state and parent, from /proc/PID/stat ("PID (COMMAND) STATE PPID ...", where
-// COMMAND may hold blanks and parentheses); none once it is gone.
-struct ProcessStat {
-    char state = 0;
-    pid_t parent = 0;
-};
-
-std::optional<ProcessStat> stat_of(const std::string &pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text;
-    auto command_end = std::getline(stat, text) ? text.rfind(") ") : std::string::npos;
-    if (command_end == std::string::npos) return std::nullopt;
-    ProcessStat found;
-    std::istringstream(text.substr(command_end + 2)) >> found.state >> found.parent;
-    return found;
-}
-
-// Whether a process still runs (a zombie, ended but not yet reaped by its new parent, does not).
-bool running(const std::string &pid) {
-    auto stat = stat_of(pid);
-    return stat && stat->state != 'Z';
-}
-
 class BrokenRuntime : public ::testing::Test {
   protected:
     qel::ProcessResult run_suite(std::vector<std::string> arguments, const std::string &runner = QEL_RUNNER) {
-        qel::ProcessSpec launch;
-        launch.program = runner;
-        launch.arguments = std::move(arguments);
-        launch.environment["QEL_BROKEN_PID_DIR"] = pids_.path().string();
-        launch.environment["TMPDIR"] = scratch_.path().string();
-        launch.timeout = std::chrono::seconds(60);
-        return qel::run_process(launch);
+        return launch(runner, std::move(arguments),
+                      {{"QEL_BROKEN_PID_DIR", pids_.path().string()}, {"TMPDIR", scratch_.path().string()}},
+                      std::chrono::seconds(60));
     }
     void expect_nothing_left() {
         for (const auto &entry : fs::directory_iterator(pids_.path()))
-            EXPECT_FALSE(running(entry.path().filename()))
+            EXPECT_FALSE(is_running(entry.path().filename()))
                 << "process " << entry.path().filename() << " still runs";
         EXPECT_TRUE(fs::is_empty(scratch_.path())) << "a temporary directory was left";
     }
@@ -174,14 +146,14 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
             pids_recorded() > 0 ? fs::directory_iterator(pids_.path())->path().filename().string() : "";
         EXPECT_NE(pid, "") << c.name << ": printret was to be hanging";
         if (std::string(c.status).empty() && !pid.empty()) {
-            auto hanging_stat = stat_of(pid);
+            auto hanging_stat = process_stat(pid);
             EXPECT_TRUE(hanging_stat) << c.name;
             if (hanging_stat) kill(hanging_stat->parent, SIGKILL);
         }
         suite.join();
-        for (int i = 0; i < 1000 && running(pid); ++i)
+        for (int i = 0; i < 1000 && is_running(pid); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(running(pid)) << c.name << ": the hanging program still runs";
+        EXPECT_FALSE(is_running(pid)) << c.name << ": the hanging program still runs";
         if (!std::string(c.status).empty()) {
             EXPECT_EQ(qel::read_file(status_file), c.status) << c.name;
             fs::remove(status_file);
@@ -210,7 +182,7 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(pids_recorded(), 1u) << "printret was to be hanging";
-    auto hanging = stat_of(fs::directory_iterator(pids_.path())->path().filename());
+    auto hanging = process_stat(fs::directory_iterator(pids_.path())->path().filename());
     ASSERT_TRUE(hanging) << "the hanging program is gone";
     kill(hanging->parent, SIGINT);
     suite.join();

@@ -20,7 +20,7 @@
 #include <regex>
 #include <string>
 
-#include "child.h"
+#include "launch.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"

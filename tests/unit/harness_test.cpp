@@ -25,9 +25,9 @@ namespace {
 
 class Harness : public ::testing::Test {
   protected:
-    qel::ProcessResult run_probe(const std::map<std::string, std::optional<std::string>> &environment) {
+    qel::ProcessResult run_scripted(const std::map<std::string, std::optional<std::string>> &environment) {
         qel::ProcessSpec launch;
-        launch.program = QEL_HARNESS_PROBE;
+        launch.program = QEL_SCRIPTED_PROGRAM;
         launch.working_directory = scratch_.string();
         launch.environment = environment;
         if (!launch.environment.count("QEL_RESULT_FILE"))
@@ -42,7 +42,7 @@ class Harness : public ::testing::Test {
 };
 
 TEST_F(Harness, WithoutResultFilePrintsTheResultLineAndTouchesNoFile) {
-    auto run = run_probe({{"PROBE_RESULT", "-1"}});
+    auto run = run_scripted({{"SCRIPT_RESULT", "-1"}});
     EXPECT_EQ(run.out, "-1\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.how_it_ended(), "exit status 0");
@@ -50,7 +50,7 @@ TEST_F(Harness, WithoutResultFilePrintsTheResultLineAndTouchesNoFile) {
 }
 
 TEST_F(Harness, ResultLineFollowsTheProgramsOutputDirectly) {
-    auto run = run_probe({{"PROBE_PRINT", "ok"}, {"PROBE_RESULT", "0"}});
+    auto run = run_scripted({{"SCRIPT_PRINT", "ok"}, {"SCRIPT_RESULT", "0"}});
     EXPECT_EQ(run.out, "ok0\n");
 }
 
@@ -71,7 +71,7 @@ TEST_F(Harness, ResultRecordIsTheStatusByteThenTheIntLittleEndian) {
     };
     for (const auto &c : cases) {
         fs::path file = scratch_ / "result";
-        auto run = run_probe({{"PROBE_RESULT", c.result}, {"QEL_RESULT_FILE", file.string()}});
+        auto run = run_scripted({{"SCRIPT_RESULT", c.result}, {"QEL_RESULT_FILE", file.string()}});
         EXPECT_EQ(run.out, c.line);
         EXPECT_EQ(run.how_it_ended(), "exit status 0");
         EXPECT_EQ(contents(file), c.record) << "result " << c.result;
@@ -81,13 +81,13 @@ TEST_F(Harness, ResultRecordIsTheStatusByteThenTheIntLittleEndian) {
 TEST_F(Harness, ExistingResultFileIsTruncatedEvenWhenTheProgramFails) {
     fs::path file = scratch_ / "result";
     std::ofstream(file) << "an old record, much longer than five bytes";
-    auto run = run_probe({{"PROBE_RESULT", "7"}, {"QEL_RESULT_FILE", file.string()}});
+    auto run = run_scripted({{"SCRIPT_RESULT", "7"}, {"QEL_RESULT_FILE", file.string()}});
     EXPECT_EQ(contents(file), std::string("\x00\x07\x00\x00\x00", 5));
 
     std::ofstream(file) << "an old record, much longer than five bytes";
-    run = run_probe({{"PROBE_FAIL", "1"}, {"QEL_RESULT_FILE", file.string()}});
+    run = run_scripted({{"SCRIPT_FAIL", "1"}, {"QEL_RESULT_FILE", file.string()}});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "error: probe failed\n");
+    EXPECT_EQ(run.err, "error: scripted failure\n");
     EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(QEL_EXIT_ERROR_CALL));
     EXPECT_EQ(contents(file), std::string(1, '\0'));
 }
@@ -102,7 +102,7 @@ TEST_F(Harness, ResultFileThatCannotBeOpenedStopsTheRunBeforeTheProgram) {
         {(scratch_ / "a-directory").string(), "Is a directory"},
     };
     for (const auto &c : cases) {
-        auto run = run_probe({{"PROBE_PRINT", "program ran"}, {"QEL_RESULT_FILE", c.name}});
+        auto run = run_scripted({{"SCRIPT_PRINT", "program ran"}, {"QEL_RESULT_FILE", c.name}});
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(run.err, "Couldn't open $QEL_RESULT_FILE: " + c.platform_text + "\n") << c.name;
         EXPECT_EQ(run.how_it_ended(), "exit status 1") << c.name;
@@ -110,7 +110,7 @@ TEST_F(Harness, ResultFileThatCannotBeOpenedStopsTheRunBeforeTheProgram) {
 }
 
 TEST_F(Harness, ResultFileOnAFullDeviceFailsAtItsFirstWrite) {
-    auto run = run_probe({{"PROBE_RESULT", "-1"}, {"QEL_RESULT_FILE", "/dev/full"}});
+    auto run = run_scripted({{"SCRIPT_RESULT", "-1"}, {"QEL_RESULT_FILE", "/dev/full"}});
     EXPECT_EQ(run.out, "-1\n");
     EXPECT_EQ(run.err, "Couldn't write to $QEL_RESULT_FILE: No space left on device\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 1");
@@ -138,7 +138,7 @@ bool fail_writes(unsigned lowest, unsigned highest, unsigned count) {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// The probe prints "text" and returns 5; one write of its run fails.
+// The scripted program prints "text" and returns 5; one write of its run fails.
 struct FailedWriteCase {
     const char *name;
     unsigned lowest_fd, highest_fd, count;  // the write that fails
@@ -165,15 +165,15 @@ TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
         qel::ProcessSpec launch;
         launch.working_directory = scratch_.string();
         launch.function = [&] {
-            setenv("PROBE_PRINT", "text", 1);
-            setenv("PROBE_RESULT", "5", 1);
+            setenv("SCRIPT_PRINT", "text", 1);
+            setenv("SCRIPT_RESULT", "5", 1);
             if (c.with_result_file) {
                 setenv("QEL_RESULT_FILE", file.c_str(), 1);
             } else {
                 unsetenv("QEL_RESULT_FILE");
             }
             if (!fail_writes(c.lowest_fd, c.highest_fd, c.count)) std::_Exit(77);
-            execl(QEL_HARNESS_PROBE, QEL_HARNESS_PROBE, static_cast<char *>(nullptr));
+            execl(QEL_SCRIPTED_PROGRAM, QEL_SCRIPTED_PROGRAM, static_cast<char *>(nullptr));
             std::_Exit(127);
         };
         auto run = qel::run_process(launch);
@@ -190,7 +190,7 @@ TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
     }
 }
 
-// The probe started through the shell with its standard streams changed by redirection.
+// The scripted program started through the shell with its standard streams changed by redirection.
 struct StreamCase {
     const char *name;
     const char *redirection;
@@ -228,13 +228,13 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
         fs::remove(file);
         qel::ProcessSpec launch;
         launch.program = "/bin/sh";
-        launch.arguments = {"-c", std::string("exec \"$0\" ") + c.redirection, QEL_HARNESS_PROBE};
+        launch.arguments = {"-c", std::string("exec \"$0\" ") + c.redirection, QEL_SCRIPTED_PROGRAM};
         launch.working_directory = scratch_.string();
-        launch.environment = {{"PROBE_PRINT", "text"}, {"PROBE_RESULT", "5"}};
+        launch.environment = {{"SCRIPT_PRINT", "text"}, {"SCRIPT_RESULT", "5"}};
         launch.environment["QEL_RESULT_FILE"] =
             c.with_result_file ? std::optional(file.string()) : std::nullopt;
-        if (c.program_fails) launch.environment["PROBE_FAIL"] = "1";
-        if (c.reads_line) launch.environment["PROBE_READ"] = "1";
+        if (c.program_fails) launch.environment["SCRIPT_FAIL"] = "1";
+        if (c.reads_line) launch.environment["SCRIPT_READ"] = "1";
         auto run = qel::run_process(launch);
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
@@ -249,9 +249,9 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
 
 TEST_F(Harness, ArgumentsChangeNothing) {
     qel::ProcessSpec launch;
-    launch.program = QEL_HARNESS_PROBE;
+    launch.program = QEL_SCRIPTED_PROGRAM;
     launch.arguments = {"--result", "5", "extra"};
-    launch.environment = {{"PROBE_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}};
+    launch.environment = {{"SCRIPT_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}};
     auto run = qel::run_process(launch);
     EXPECT_EQ(run.out, "3\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 0");

@@ -8,6 +8,7 @@
 
 #include "crafted_elf.h"
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -16,12 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 qel::ProcessResult run_probe_in_shell(const std::string &script, std::vector<std::string> arguments) {
-    qel::ProcessSpec launch;
-    launch.program = "/bin/sh";
-    launch.arguments = {"-c", script, QEL_PROBE};
-    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
-    launch.timeout = std::chrono::seconds(60);
-    return qel::run_process(launch);
+    arguments.insert(arguments.begin(), {"-c", script, QEL_PROBE});
+    return launch("/bin/sh", std::move(arguments), {}, std::chrono::seconds(60));
 }
 
 TEST(ProbeEdges, ACraftedLibraryIsRefusedInOneLine) {

@@ -16,6 +16,7 @@
 #include "call_protocol.h"
 #include "classify.h"
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "temporary_directory.h"
 #include "xml_text.h"
@@ -168,13 +169,10 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
 
 // A sanitized build's fault handler would turn the weak library's crash into a report.
 qel::ProcessResult run_probe(std::vector<std::string> arguments) {
-    qel::ProcessSpec launch;
     const char *options = std::getenv("ASAN_OPTIONS");
-    launch.environment["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":handle_segv=0";
-    launch.program = QEL_PROBE;
-    launch.arguments = std::move(arguments);
-    launch.timeout = std::chrono::seconds(60);
-    return qel::run_process(launch);
+    return launch(QEL_PROBE, std::move(arguments),
+                  {{"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":handle_segv=0"}},
+                  std::chrono::seconds(60));
 }
 
 std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string> &more) {
@@ -531,12 +529,8 @@ TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
     qel::ProcessSpec launch;
     launch.timeout = std::chrono::seconds(60);
     launch.function = [&] {
-        pid_t probe = fork();
-        if (probe == 0) {
-            execl(QEL_PROBE, QEL_PROBE, "--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
-                  junit.c_str(), "string_from_chararray.null", static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        pid_t probe = start(QEL_PROBE, {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
+                                        junit.string(), "string_from_chararray.null"});
         // The file begun beside the report shows that the probe is under way.
         auto begun = [&] {
             for (const auto &entry : fs::directory_iterator(scratch.path()))

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "process_stat.h"
 #include "strays.h"
 #include "temporary_directory.h"
 
@@ -32,16 +33,6 @@ qel::ProcessSpec shell(const std::string &script, const std::vector<std::string>
     launch.arguments = {"-c", script, "sh"};
     launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
     return launch;
-}
-
-// A zombie has ended too: on a system whose init does not reap, it stays.
-bool is_running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    auto command_end = line.rfind(')');
-    return command_end != std::string::npos && line.size() > command_end + 2 &&
-           line[command_end + 2] != 'Z' && line[command_end + 2] != 'X';
 }
 
 // The pids a child wrote to `file` (written elsewhere and renamed, so whole), once it exists.

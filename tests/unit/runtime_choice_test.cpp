@@ -11,6 +11,7 @@
 
 #include "crafted_elf.h"
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -21,14 +22,8 @@ namespace {
 const fs::path independent = QEL_INDEPENDENT_RUNTIME_DIR;
 const fs::path variants = QEL_INDEPENDENT_VARIANTS_DIR;
 
-qel::ProcessResult run_suite(std::vector<std::string> arguments,
-                             std::map<std::string, std::optional<std::string>> environment = {}) {
-    qel::ProcessSpec launch;
-    launch.program = QEL_RUNNER;
-    launch.arguments = std::move(arguments);
-    launch.environment = std::move(environment);
-    launch.timeout = std::chrono::seconds(120);
-    return qel::run_process(launch);
+qel::ProcessResult run_suite(std::vector<std::string> arguments, Environment environment = {}) {
+    return launch(QEL_RUNNER, std::move(arguments), std::move(environment), std::chrono::seconds(120));
 }
 
 std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "child.h"
+#include "launch.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
+#include "runtime_string.h"
 
 namespace {
 
@@ -192,6 +193,17 @@ TEST_F(Runtime, CharArraysHoldTheCharsAndGiveBackTheTextBeforeTheNul) {
     EXPECT_STREQ(string_from_chararray(chars), "");
     EXPECT_STREQ(string_from_chararray(string_to_chararray("")), "");
     EXPECT_STREQ(string_from_chararray(qel_array_alloc(1, 1)), "");
+}
+
+// Texts of every length up to past a page, and those around 256, give back every char
+// they hold, in order.
+TEST_F(Runtime, LongCharArraysGiveBackTheirWholeText) {
+    for (int32_t length : {255, 256, 257, 258, 511, 512, 513, 4095, 4096, 4097}) {
+        std::string text;
+        for (int32_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+        qel_array chars = string_to_chararray(runtime_string(text));
+        EXPECT_EQ(std::string(string_from_chararray(chars)), text) << "length " << length;
+    }
 }
 
 TEST(Characters, OrdAndChrAreAsciiCodes) {

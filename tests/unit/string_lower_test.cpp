@@ -4,9 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime_string.h"
 
 namespace {
+
+// Each char and its lower case: the letters' bounds and the codes just outside them (64
+// and 91 around the capitals, 96 and 123 around the small letters), and others.
+const struct {
+    qel_char in, out;
+} chars[] = {
+    {'A', 'a'}, {'M', 'm'}, {'Z', 'z'}, {'@', '@'}, {'[', '['},   {'a', 'a'},
+    {'z', 'z'}, {'`', '`'}, {'{', '{'}, {'0', '0'}, {'\0', '\0'}, {127, 127},
+};
 
 class StringLower : public ::testing::Test {
   protected:
@@ -19,13 +30,18 @@ TEST_F(StringLower, LowersExactlyTheLettersFromAToZ) {
         const char *input, *lowered;
     } cases[] = {
         {"HEllo There!?", "hello there!?"},
-        {"@AZ[", "@az["},  // codes 64 and 91 lie just outside the range
-        {"`az{", "`az{"},  // so do 96 and 123, around the lower-case letters
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
         {"0123 ,.!?\t~\x7f", "0123 ,.!?\t~\x7f"},
         {"", ""},
     };
     for (const auto &c : cases) EXPECT_STREQ(_qel_string_lower(c.input), c.lowered) << c.input;
+    std::string input, lowered;  // every char of the table but the NUL, in one string
+    for (const auto &c : chars) {
+        if (c.in == '\0') continue;
+        input += c.in;
+        lowered += c.out;
+    }
+    EXPECT_EQ(_qel_string_lower(runtime_string(input)), lowered) << input;
 }
 
 TEST_F(StringLower, LeavesTheInputUnchanged) {
@@ -37,13 +53,7 @@ TEST_F(StringLower, LeavesTheInputUnchanged) {
 }
 
 TEST(CharToLower, ChangesOnlyUpperCaseLetters) {
-    const struct {
-        qel_char in, out;
-    } cases[] = {
-        {'A', 'a'}, {'M', 'm'}, {'Z', 'z'}, {'@', '@'}, {'[', '['},   {'a', 'a'},
-        {'z', 'z'}, {'`', '`'}, {'{', '{'}, {'0', '0'}, {'\0', '\0'}, {127, 127},
-    };
-    for (const auto &c : cases) EXPECT_EQ(_qel_char_tolower(c.in), c.out) << "code " << int{c.in};
+    for (const auto &c : chars) EXPECT_EQ(_qel_char_tolower(c.in), c.out) << "code " << int{c.in};
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
+#include "process_stat.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -111,13 +113,9 @@ TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
     }
 }
 
-qel::ProcessResult untraced(const std::string &program,
-                            const std::map<std::string, std::optional<std::string>> &extra) {
-    qel::ProcessSpec launch;
-    launch.program = program;
-    launch.environment = extra;
-    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-    return qel::run_process(launch);
+qel::ProcessResult untraced(const std::string &program, Environment extra) {
+    extra["QEL_RESULT_FILE"] = std::nullopt;
+    return launch(program, {}, std::move(extra));
 }
 
 // The runtime's messages name addresses, which differ from run to run.
@@ -150,10 +148,7 @@ TEST(Tracer, LeavesEveryRunAsItEndsUntraced) {
 }
 
 qel::ProcessResult run_qeltrace(std::vector<std::string> arguments) {
-    qel::ProcessSpec launch;
-    launch.program = QEL_TRACE_COMMAND;
-    launch.arguments = std::move(arguments);
-    return qel::run_process(launch);
+    return launch(QEL_TRACE_COMMAND, std::move(arguments));
 }
 
 TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
@@ -264,16 +259,8 @@ TEST(Qeltrace, OutlivesATraceReaderThatLeaves) {
 // returns its pid.
 pid_t start_qeltrace(const std::vector<std::string> &arguments,
                      const std::map<std::string, std::string> &extra, const fs::path &scratch) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const auto &[variable, value] : extra) setenv(variable.c_str(), value.c_str(), 1);
-    freopen((scratch / "stdout").c_str(), "w", stdout);
-    freopen((scratch / "stderr").c_str(), "w", stderr);
-    std::vector<char *> argv{const_cast<char *>(QEL_TRACE_COMMAND)};
-    for (const auto &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(QEL_TRACE_COMMAND, argv.data());
-    _exit(127);
+    return start(QEL_TRACE_COMMAND, arguments, extra, (scratch / "stdout").string(),
+                 (scratch / "stderr").string());
 }
 
 bool eventually(const std::function<bool()> &condition) {
@@ -287,12 +274,6 @@ bool eventually(const std::function<bool()> &condition) {
 std::string text_of(const fs::path &file) {  // "" while it does not exist
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool is_running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_field, name, state;
-    return stat >> pid_field >> name >> state && state != "Z";
 }
 
 // SIGTERM or SIGHUP to qeltrace ends the program it traces, by the same signal, or,
