@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "json_summary.h"
 #include "launch.h"
 #include "process.h"
 #include "process_stat.h"
@@ -171,10 +172,11 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
 TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     qel::TemporaryDirectory reports{"reports"};
     fs::path junit = reports.path() / "junit.xml";
+    fs::path json = reports.path() / "report.json";
     qel::ProcessResult result;
     std::thread suite([&] {
         result = run_suite({"--runtime", broken("hanging-print").string(), "-j", "1", "--junit",
-                            junit.string(), "minusone", "printret"});
+                            junit.string(), "--json", json.string(), "minusone", "printret"});
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
@@ -193,6 +195,9 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     for (const char *part : {"tests=\"2\" failures=\"0\" errors=\"1\"", "name=\"minusone\"",
                              "<error message=\"interrupted by SIGINT\" type=\"run\"/>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part << " in\n" << xml;
+    EXPECT_EQ(json_summary(json),
+              "minusone PASS ok required -\ntotals 1 0 0 0 0\nlevel required runtime\nerror interrupted by "
+              "SIGINT\n");
     expect_nothing_left();
 }
 

@@ -333,7 +333,7 @@ TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
          "    expected exit status 70\n"},
         {Level::reference, "stderr", "message", "    first difference at byte 0\n"},
     };
-    qel::TableStyle style{6, false};
+    qel::TableStyle style{6, false, {}};
     EXPECT_EQ(
         qel::program_line(result, style),
         "FAIL arrays  differs in trace; reference also differs: killed by signal 6 (Aborted) (ours 70), "

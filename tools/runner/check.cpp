@@ -5,7 +5,6 @@
 #include "difference.h"
 #include "escape.h"
 #include "judge.h"
-#include "keep_output.h"
 #include "reproduce.h"
 #include "temporary_directory.h"
 
@@ -25,6 +24,20 @@ std::string seen_outcome(const Run &run) {
                          : run.record->empty()         ? "empty"
                                                        : hex_bytes(*run.record);
     return run.process.how_it_ended() + ", record " + record + ", stdout " + stdout_text;
+}
+
+void add_output(std::vector<RunOutput> &outputs, const Run &run, RunName which) {
+    if (!run.made) return;
+    outputs.push_back(
+        {which, run.process.out, run.process.err, run.record, run.trace, reproduce_run(run, which)});
+}
+
+std::vector<RunOutput> outputs_of(const ProgramRuns &runs) {
+    std::vector<RunOutput> outputs;
+    add_output(outputs, runs.with_file, RunName::with_file);
+    add_output(outputs, runs.without_file, RunName::without_file);
+    add_output(outputs, runs.traced, RunName::traced);
+    return outputs;
 }
 
 Verdict verdict_of(bool met, bool expected_to_fail) {
@@ -52,9 +65,7 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
         result.skipped = runs.skipped;
         if (!result.differences.empty())
             result.reproduce = reproduce_command(runs, result.differences.front().run);
-        bool failed = !result.meets(judging.level);
-        if (judging.keep_dir && (failed || judging.keep_all))
-            result.kept = keep_output(*judging.keep_dir, expected.name, runs);
+        result.outputs = outputs_of(runs);
     }
     result.verdict =
         verdict_of(result.meets(judging.level), judging.expected_failures.count(expected.name) > 0);

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "file_bytes.h"
-#include "reproduce.h"
 #include "unique_name.h"
 
 namespace qel {
@@ -20,19 +19,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void keep_run(std::vector<fs::path> &kept, const fs::path &dir, const char *name, const Run &run,
-              RunName which) {
-    if (!run.made) return;
+const char *run_file_name(RunName run) {
+    switch (run) {
+        case RunName::with_file: return "with-file";
+        case RunName::without_file: return "without-file";
+        case RunName::traced: return "traced";
+    }
+    return "run";
+}
+
+void keep_run(const fs::path &dir, const RunOutput &output) {
     auto keep = [&](const char *suffix, const std::string &bytes) {
-        fs::path file = dir / (std::string(name) + "." + suffix);
-        write_file(file, bytes);
-        kept.push_back(file);
+        std::string name = run_file_name(output.run);
+        name += ".";
+        name += suffix;
+        write_file(dir / name, bytes);
     };
-    keep("stdout", run.process.out);
-    keep("stderr", run.process.err);
-    if (run.record) keep("result", *run.record);
-    if (run.trace) keep("trace", *run.trace);
-    keep("command", reproduce_run(run, which) + "\n");
+    keep("stdout", output.out);
+    keep("stderr", output.err);
+    if (output.record) keep("result", *output.record);
+    if (output.trace) keep("trace", *output.trace);
+    keep("command", output.command + "\n");
 }
 
 // Renames `fresh` to `own`; an `own` already there is exchanged with it in one step and
@@ -65,29 +72,33 @@ void prepare_keep_dir(const fs::path &dir) {
     }
 }
 
+bool keeps(const KeepChoice &choice, const ProgramResult &result) {
+    if (!choice.dir || result.outputs.empty()) return false;
+    return choice.all || !result.meets(result.judged);
+}
+
+fs::path kept_directory(const KeepChoice &choice, const std::string &program) {
+    return choice.dir.value_or(fs::path()) / program;
+}
+
 // Another runner may keep the same program in the same directory at the same time: each
 // fills a directory of its own, then puts it in place in one step, and the last one
 // there stays, whole.
-std::vector<fs::path> keep_output(const fs::path &dir, const std::string &program, const ProgramRuns &runs) {
-    fs::path own = dir / program;
-    fs::path fresh = dir / unique_name_beside(program);
+void keep_output(const KeepChoice &choice, const ProgramResult &result) {
+    if (!keeps(choice, result)) return;
+    fs::path own = kept_directory(choice, result.name);
+    fs::path fresh = *choice.dir / unique_name_beside(result.name);
     if (mkdir(fresh.c_str(), 0777) != 0)
-        throw std::runtime_error("--keep-output: cannot write into " + dir.string() + ": " +
+        throw std::runtime_error("--keep-output: cannot write into " + choice.dir->string() + ": " +
                                  std::strerror(errno));
-    std::vector<fs::path> written;
     try {
-        keep_run(written, fresh, "with-file", runs.with_file, RunName::with_file);
-        keep_run(written, fresh, "without-file", runs.without_file, RunName::without_file);
-        keep_run(written, fresh, "traced", runs.traced, RunName::traced);
+        for (const auto &output : result.outputs) keep_run(fresh, output);
         put_in_place(fresh, own);
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(fresh, ignored);
         throw;
     }
-    std::vector<fs::path> kept;
-    for (const auto &file : written) kept.push_back(own / file.filename());
-    return kept;
 }
 
 }  // namespace qel

@@ -22,6 +22,7 @@
 
 #include "directory_registry.h"
 #include "interruption.h"
+#include "json_report.h"
 #include "junit.h"
 #include "keep_output.h"
 #include "layout.h"
@@ -52,9 +53,10 @@ void check_report() {
     throw ReportLost(std::string("cannot write the report to standard output: ") + std::strerror(errno));
 }
 
-// What the run has done so far, for the JUnit report written however it ends.
+// What the run has done so far, for the JUnit and JSON reports written however it ends.
 struct RunState {
     std::optional<PendingFile> junit;
+    std::optional<PendingFile> json;
     std::vector<ProgramResult> reported;
     JunitSuite suite{"qelsuite", {}};  // its properties known once the runtime is chosen
 };
@@ -73,23 +75,37 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
 std::string level_name(Level level) { return level == Level::reference ? "reference" : "required"; }
 
 // Made before any program runs, so that a path that cannot be written costs no run.
-void open_junit(RunState &state, const std::optional<fs::path> &path) {
+void open_report(std::optional<PendingFile> &file, const std::optional<fs::path> &path, const char *option) {
     if (!path) return;
     try {
-        state.junit.emplace(*path);
+        file.emplace(*path);
     } catch (const std::runtime_error &error) {
-        throw std::runtime_error(std::string("--junit: ") + error.what());
+        throw std::runtime_error(std::string(option) + ": " + error.what());
     }
 }
 
-void write_junit(RunState &state, const JunitReport &report) {
-    if (!state.junit) return;
+// Written at most once: a file that fails is not tried again for the error report.
+void write_report(std::optional<PendingFile> &file, const std::string &bytes, const char *option) {
+    if (!file) return;
     try {
-        state.junit->commit(junit_xml(report));
+        file->commit(bytes);
     } catch (const std::runtime_error &error) {
-        throw std::runtime_error(std::string("--junit: ") + error.what());
+        file.reset();
+        throw std::runtime_error(std::string(option) + ": " + error.what());
     }
-    state.junit.reset();
+    file.reset();
+}
+
+// Both are written even when the first fails; then its error is thrown.
+void write_reports(RunState &state, const JunitReport &report) {
+    std::exception_ptr failed;
+    try {
+        write_report(state.junit, junit_xml(report), "--junit");
+    } catch (const std::runtime_error &) {
+        failed = std::current_exception();
+    }
+    write_report(state.json, json_report(report), "--json");
+    if (failed) std::rethrow_exception(failed);
 }
 
 // Each run holds a dozen descriptors at most (its pipes, its input, its directories),
@@ -155,19 +171,22 @@ std::vector<std::string> names_not_run(const std::vector<Expectation> &expectati
 
 int run(Options &options, RunState &state) {
     state.suite.name = options.junit_suite;
-    if (!options.list) open_junit(state, options.junit_file);
+    if (!options.list) {
+        open_report(state.junit, options.junit_file, "--junit");
+        open_report(state.json, options.json_file, "--json");
+    }
     if (!fs::is_directory(options.expected_dir))
         throw UsageError("no expectations at " + options.expected_dir.string());
     std::vector<std::string> all = programs_in(options.expected_dir);
     std::vector<Expectation> expectations = load_chosen(options, all);
     std::vector<fs::path> programs = existing_programs(options, expectations);
-    TableStyle style{0, options.verbose};
+    TableStyle style{0, options.verbose, options.keep};
     for (const auto &expectation : expectations)
         style.name_width = std::max(style.name_width, expectation.name.size());
     if (options.list) return list_cases(options, expectations, style.name_width);
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
-    if (options.judging.keep_dir) prepare_keep_dir(*options.judging.keep_dir);
+    if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
     RuntimeSelection runtime = choose_runtime(options, programs);
     state.suite.properties = {{"runtime", runtime.description()},
                               {"level", level_name(options.judging.level)}};
@@ -180,22 +199,29 @@ int run(Options &options, RunState &state) {
         if (fs::exists(program) && asked.insert(program).second)
             verify_loading(runtime, program, options.run.wrapper);
     };
-    // A report that can no longer be written ends the runs in progress and starts no more.
-    auto report = [&](const std::string &line) {
-        if (progress_shown) std::printf("\r\033[K");
-        progress_shown = false;
-        std::fputs(line.c_str(), stdout);
+    // A report or kept output that can no longer be written ends the runs in progress
+    // and starts no more.
+    auto stopping_runs = [](auto &&write) {
         try {
-            check_report();
-        } catch (const ReportLost &) {
+            write();
+        } catch (const std::exception &) {
             stop_runs(SIGPIPE);
             throw;
         }
     };
-    hooks.on_admitted = [&] { report(runtime.description() + "\n"); };
+    auto report = [&](const std::string &line) {
+        if (progress_shown) std::printf("\r\033[K");
+        progress_shown = false;
+        std::fputs(line.c_str(), stdout);
+        check_report();
+    };
+    hooks.on_admitted = [&] { stopping_runs([&] { report(runtime.description() + "\n"); }); };
     hooks.on_result = [&](const ProgramResult &result) {
-        state.reported.push_back(result);
-        report(program_line(result, style));
+        stopping_runs([&] {
+            keep_output(options.keep, result);
+            state.reported.push_back(result);
+            report(program_line(result, style));
+        });
     };
     if (terminal) {
         hooks.on_progress = [&](const Progress &progress) {
@@ -224,18 +250,18 @@ int run(Options &options, RunState &state) {
     }
     std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
     check_report();
-    write_junit(state,
-                {results, names_not_run(expectations, results.size()), not_run_reason, "", state.suite});
+    write_reports(state,
+                  {results, names_not_run(expectations, results.size()), not_run_reason, "", state.suite});
     bool failed =
         std::any_of(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); });
     return failed ? 1 : 0;
 }
 
-// A run that could not go on still leaves a JUnit report that says why, beside what it
-// had checked.
-void write_error_junit(RunState &state, const std::string &why) {
+// A run that could not go on still leaves JUnit and JSON reports that say why, beside
+// what it had checked.
+void write_error_reports(RunState &state, const std::string &why) {
     try {
-        write_junit(state, {state.reported, {}, "", why, state.suite});
+        write_reports(state, {state.reported, {}, "", why, state.suite});
     } catch (const std::runtime_error &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
     }
@@ -254,17 +280,17 @@ int checked_run(int argc, char **argv, RunState &state) {
         check_report();
         return status;
     } catch (const Interrupted &interrupted) {
-        write_error_junit(state, interrupted.what());
+        write_error_reports(state, interrupted.what());
         return interrupted.exit_status();
     } catch (const UsageError &error) {
         report_usage_error("qelsuite", error.what());
-        write_error_junit(state, error.what());
+        write_error_reports(state, error.what());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        write_error_junit(state, error.what());
+        write_error_reports(state, error.what());
     } catch (...) {
         std::fputs("qelsuite: stopped by an unexpected error\n", stderr);
-        write_error_junit(state, "stopped by an unexpected error");
+        write_error_reports(state, "stopped by an unexpected error");
     }
     return 2;
 }
@@ -286,7 +312,7 @@ int main(int argc, char **argv) {
         status = checked_run(argc, argv, state);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        write_error_junit(state, error.what());
+        write_error_reports(state, error.what());
     }
     end_strays();
     remove_registered_directories();

@@ -94,6 +94,8 @@ void print_usage(std::FILE *stream) {
         "  -v, --verbose       show each program's time and every difference in full\n"
         "  --junit FILE        also write the results to FILE as JUnit XML (also when the\n"
         "                      run cannot go on: then with an error case that says why)\n"
+        "  --json FILE         also write the results to FILE as one JSON object (also when\n"
+        "                      the run cannot go on: then with an error member that says why)\n"
         "  --keep-output DIR   save the stdout, stderr, result file and trace of every run of\n"
         "                      each failing program, and a shell command that repeats the\n"
         "                      run, under DIR/PROGRAM/\n"
@@ -142,6 +144,7 @@ Options parse_options(int argc, char **argv) {
         valued({"--tracer"}, [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
         OptionSpec{{"--no-trace"}, false, [&](const std::string &) { options.run.tracer_library.reset(); }},
         valued({"--junit"}, [&](const std::string &v) { options.junit_file = v; }),
+        valued({"--json"}, [&](const std::string &v) { options.json_file = v; }),
         valued({"--junit-suite"}, [&](const std::string &v) { options.junit_suite = v; }),
         valued({"--wrap"},
                [&](const std::string &v) {
@@ -153,8 +156,8 @@ Options parse_options(int argc, char **argv) {
         valued({"--capture-limit"}, [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
         valued({"-j", "--jobs"}, [&](const std::string &v) { options.jobs = parse_jobs("-j", v); }),
         valued({"--expect-fail"}, [&](const std::string &v) { options.expect_fail_file = v; }),
-        valued({"--keep-output"}, [&](const std::string &v) { options.judging.keep_dir = v; }),
-        flag({"--keep-output-all"}, options.judging.keep_all),
+        valued({"--keep-output"}, [&](const std::string &v) { options.keep.dir = v; }),
+        flag({"--keep-output-all"}, options.keep.all),
         flag({"--list"}, options.list),
         flag({"--returning"}, options.returning_only),
         OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
@@ -169,8 +172,7 @@ Options parse_options(int argc, char **argv) {
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
     if (options.help || options.version) return options;
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
-    if (options.judging.keep_all && !options.judging.keep_dir)
-        throw UsageError("--keep-output-all needs --keep-output DIR");
+    if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
     if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {
         throw UsageError("no tracer library at " + options.run.tracer_library->string() +
                          " (--no-trace skips traces)");

@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "command_line.h"
+#include "keep_output.h"
 #include "name_selection.h"
 #include "runs.h"
 
@@ -17,10 +18,12 @@ namespace qel {
 struct Options {
     RunSettings run;  // its environment is filled in once the runtime is chosen
     Judging judging;
+    KeepChoice keep;
     std::filesystem::path expected_dir;
     std::optional<std::filesystem::path> runtime_dir;
     bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;
+    std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> expect_fail_file;
     std::string junit_suite = "qelsuite";  // the JUnit test suite's name
     NameSelection selection;

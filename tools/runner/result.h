@@ -2,7 +2,7 @@
 // writers (the table, JUnit, kept output) only read it.
 #pragma once
 
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,24 @@ struct Difference {
     RunName run = RunName::with_file;  // the run it was found in
 };
 
+// What one run left, whole, for the kept output.
+struct RunOutput {
+    RunName run = RunName::with_file;
+    std::string out;
+    std::string err;
+    std::optional<std::string> record;  // the result file's bytes; none: no file
+    std::optional<std::string> trace;   // none: no trace file
+    std::string command;                // a shell command that repeats the run
+};
+
 struct ProgramResult {
     std::string name;
-    std::vector<Difference> differences;      // what fails the required level first, the root cause first
-    Level judged = Level::reference;          // the level the verdict is given at
-    std::string seen;                         // what the run with a result file left
-    std::string skipped;                      // the runs not made, and why; empty: none
-    std::vector<std::filesystem::path> kept;  // files saved for reading
-    std::string reproduce;                    // a shell command that repeats the root cause's run
+    std::vector<Difference> differences;  // what fails the required level first, the root cause first
+    Level judged = Level::reference;      // the level the verdict is given at
+    std::string seen;                     // what the run with a result file left
+    std::string skipped;                  // the runs not made, and why; empty: none
+    std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
+    std::string reproduce;                // a shell command that repeats the root cause's run
     double seconds = 0;
     Verdict verdict = Verdict::fail;
 

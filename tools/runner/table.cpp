@@ -51,7 +51,8 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     }
     text += reference_only_details(result, style);
     if (!result.skipped.empty()) text += "  skipped: " + result.skipped + "\n";
-    if (!result.kept.empty()) text += "  kept: " + result.kept.front().parent_path().string() + "/\n";
+    if (keeps(style.keep, result))
+        text += "  kept: " + kept_directory(style.keep, result.name).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
     return text;
 }

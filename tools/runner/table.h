@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "keep_output.h"
 #include "result.h"
 
 namespace qel {
@@ -11,6 +12,7 @@ namespace qel {
 struct TableStyle {
     std::size_t name_width = 0;
     bool verbose = false;  // each program's time, and every difference in full
+    KeepChoice keep;       // where the kept output is said to be
 };
 
 // "PASS arrays  conforms; reference differs: exit status 3 (ours 70), message"

@@ -1,0 +1,112 @@
+// The JSON report: its strings escaped so that any bytes make valid JSON, and the
+// runner's results read back by a JSON parser, however the run ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "json_summary.h"
+#include "json_text.h"
+#include "runner_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(JsonText, EscapesWhatJsonForbidsAndKeepsEveryByteVisible) {
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string json;
+    } cases[] = {
+        {"plain", "a b", "\"a b\""},
+        {"quote and backslash", "\"\\", "\"\\\"\\\\\""},
+        {"line end, return, tab", "\n\r\t", "\"\\n\\r\\t\""},
+        {"other control bytes", std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
+        {"valid two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+        {"a lone continuation byte", "\x80", "\"\\u0080\""},
+        {"a byte never in UTF-8", "a\xff", "\"a\\u00ff\""},
+        {"an overlong form", "\xc0\xaf", "\"\\u00c0\\u00af\""},
+        {"a three-byte overlong form", "\xe0\x80\xaf", "\"\\u00e0\\u0080\\u00af\""},
+        {"a surrogate", "\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},
+        {"cut short at the end", "\xe2\x82", "\"\\u00e2\\u0082\""},
+        {"cut short by a plain byte", "\xe2x\xac", "\"\\u00e2x\\u00ac\""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(qel::json_string(c.bytes), c.json) << c.name;
+}
+
+// Each run's report read back whole; a report that cannot be written stops the run
+// before any program runs, and one that stops leaves a report that says why.
+TEST_F(Runner, WritesTheResultsAsJsonThatAParserReadsBack) {
+    fs::path json = output_.path() / "report.json";
+    const struct {
+        const char *name;
+        bool broken;  // minusone's expectation changed so that it fails
+        std::vector<std::string> arguments;
+        const char *ended;
+        std::string summary;  // empty: no report at all
+    } cases[] = {
+        {"passing",
+         false,
+         {"--json", json.string()},
+         "exit status 0",
+         "minusone PASS ok reference -\nsumassert PASS ok reference -\ntotals 2 0 0 0 0\n"
+         "level reference runtime\nerror -\n"},
+        {"failing",
+         true,
+         {"--json=" + json.string()},
+         "exit status 1",
+         "minusone FAIL fails reference stdout@with-file/required\nsumassert PASS ok reference -\n"
+         "totals 1 1 0 0 0\nlevel reference runtime\nerror -\n"},
+        {"stopped at the first failure",
+         true,
+         {"--json", json.string(), "-x"},
+         "exit status 1",
+         "minusone FAIL fails reference stdout@with-file/required\ntotals 0 1 0 0 1\n"
+         "level reference runtime\nerror -\n"},
+        {"stopped by a usage error",
+         false,
+         {"--json", json.string(), "minusnoe"},
+         "exit status 2",
+         "totals 0 0 0 0 0\nlevel  no runtime\nerror no program matches 'minusnoe'; did you mean "
+         "minusone?\n"},
+        {"unwritable",
+         false,
+         {"--json", (output_.path() / "none/report.json").string()},
+         "exit status 2",
+         ""},
+    };
+    for (const auto &c : cases) {
+        fs::remove(json);
+        if (c.broken) break_minusone();
+        auto result = run(c.arguments);
+        EXPECT_EQ(result.how_it_ended(), c.ended) << c.name << "\n" << result.err;
+        if (c.summary.empty()) {
+            EXPECT_EQ(result.out, "") << c.name << ": nothing ran";
+            EXPECT_EQ(result.err, "qelsuite: --json: cannot write " +
+                                      (output_.path() / "none/report.json").string() +
+                                      ": No such file or directory\n");
+        } else {
+            EXPECT_EQ(json_summary(json), c.summary) << c.name;
+        }
+        if (c.broken)
+            fs::copy_file(fs::path(QEL_EXPECTED_DIR) / "minusone/stdout", expected_ / "minusone/stdout",
+                          fs::copy_options::overwrite_existing);
+    }
+    EXPECT_FALSE(fs::exists(output_.path() / "none")) << "nothing made for the unwritable report";
+}
+
+// What a finding holds reaches the report byte for byte: the stdout expected and seen.
+TEST_F(Runner, AJsonFindingHoldsWhatWasExpectedAndSeen) {
+    break_minusone();
+    fs::path json = output_.path() / "report.json";
+    ASSERT_EQ(run({"--json", json.string(), "minusone"}).how_it_ended(), "exit status 1");
+    std::string text = qel::read_file(json);
+    expect_contains(text, {"\"detail\": \"", "expected:\\n    > 1 \\\"-2\\\\n\\\"\\n",
+                           "actual:\\n    > 1 \\\"-1\\\\n\\\"\\n"});
+}
+
+}  // namespace
