@@ -138,6 +138,19 @@ bool fail_writes(unsigned lowest, unsigned highest, unsigned count) {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// The run's output, its end and, when the case has one, its result file are the case's.
+template <typename Case>
+void expect_run_as(const Case &c, const qel::ProcessResult &run, const fs::path &file) {
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(c.status)) << c.name;
+    if (c.with_result_file) {
+        EXPECT_EQ(qel::read_file(file), c.record) << c.name;
+    } else {
+        EXPECT_FALSE(fs::exists(file)) << c.name;
+    }
+}
+
 // The scripted program prints "text" and returns 5; one write of its run fails.
 struct FailedWriteCase {
     const char *name;
@@ -179,14 +192,7 @@ TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
         auto run = qel::run_process(launch);
         if (run.exited && run.exit_status == 77)
             GTEST_SKIP() << "no system call filter can be installed here";
-        EXPECT_EQ(run.out, c.out) << c.name;
-        EXPECT_EQ(run.err, c.err) << c.name;
-        EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(c.status)) << c.name;
-        if (c.with_result_file) {
-            EXPECT_EQ(contents(file), c.record) << c.name;
-        } else {
-            EXPECT_FALSE(fs::exists(file)) << c.name;
-        }
+        expect_run_as(c, run, file);
     }
 }
 
@@ -236,14 +242,7 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
         if (c.program_fails) launch.environment["SCRIPT_FAIL"] = "1";
         if (c.reads_line) launch.environment["SCRIPT_READ"] = "1";
         auto run = qel::run_process(launch);
-        EXPECT_EQ(run.out, c.out) << c.name;
-        EXPECT_EQ(run.err, c.err) << c.name;
-        EXPECT_EQ(run.how_it_ended(), "exit status " + std::to_string(c.status)) << c.name;
-        if (c.with_result_file) {
-            EXPECT_EQ(contents(file), c.record) << c.name;
-        } else {
-            EXPECT_FALSE(fs::exists(file)) << c.name;
-        }
+        expect_run_as(c, run, file);
     }
 }
 

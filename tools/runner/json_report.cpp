@@ -11,15 +11,6 @@ namespace {
 
 const char *level_word(Level level) { return level == Level::reference ? "reference" : "required"; }
 
-const char *run_word(RunName run) {
-    switch (run) {
-        case RunName::with_file: return "with-file";
-        case RunName::without_file: return "without-file";
-        case RunName::traced: return "traced";
-    }
-    return "with-file";
-}
-
 const char *truth(bool value) { return value ? "true" : "false"; }
 
 std::string member(const char *name, const std::string &value) {
@@ -31,7 +22,7 @@ std::string member(const char *name, const std::string &value) {
 
 std::string finding(const Difference &difference) {
     std::string text = "{" + member("what", json_string(difference.what));
-    text += ", " + member("run", json_string(run_word(difference.run)));
+    text += ", " + member("run", json_string(run_name_text(difference.run)));
     text += ", " + member("level", json_string(level_word(difference.level)));
     text += ", " + member("brief", json_string(difference.brief));
     text += ", " + member("detail", json_string(difference.detail));

@@ -19,18 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char *run_file_name(RunName run) {
-    switch (run) {
-        case RunName::with_file: return "with-file";
-        case RunName::without_file: return "without-file";
-        case RunName::traced: return "traced";
-    }
-    return "run";
-}
-
 void keep_run(const fs::path &dir, const RunOutput &output) {
     auto keep = [&](const char *suffix, const std::string &bytes) {
-        std::string name = run_file_name(output.run);
+        std::string name = run_name_text(output.run);
         name += ".";
         name += suffix;
         write_file(dir / name, bytes);

@@ -4,6 +4,15 @@
 
 namespace qel {
 
+const char *run_name_text(RunName run) {
+    switch (run) {
+        case RunName::with_file: return "with-file";
+        case RunName::without_file: return "without-file";
+        case RunName::traced: return "traced";
+    }
+    return "with-file";
+}
+
 namespace {
 
 std::string joined_once(const std::vector<Difference> &differences, std::string Difference::*field,

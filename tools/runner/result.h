@@ -14,6 +14,9 @@ namespace qel {
 // The three runs of a program.
 enum class RunName { with_file, without_file, traced };
 
+// The run's name in reports and kept files: "with-file", "without-file", "traced".
+const char *run_name_text(RunName run);
+
 struct Difference {
     Level level;                       // the lowest level that it breaks
     std::string what;                  // a few words: "stdout", "exit status", "trace"
