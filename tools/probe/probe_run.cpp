@@ -1,10 +1,6 @@
 #include "probe_run.h"
 
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "call_protocol.h"
 #include "call_record.h"
@@ -12,6 +8,7 @@
 #include "file_bytes.h"
 #include "interruption.h"
 #include "process.h"
+#include "scheduler.h"
 #include "temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -45,37 +42,15 @@ ProbeResult run_case(const ProbeCase &probe, const ProbeSetup &setup, const fs::
 std::vector<ProbeResult> run_cases(const std::vector<ProbeCase> &cases, const ProbeSetup &setup) {
     TemporaryDirectory scratch("qelprobe");
     std::vector<std::optional<ProbeResult>> results(cases.size());
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::size_t failures = 0;
-    std::mutex lock;
-    auto enough = [&](std::size_t count) { return setup.max_failures != 0 && count >= setup.max_failures; };
-    auto work = [&] {
-        for (std::size_t index; (index = next++) < cases.size();) {
-            try {
-                ProbeResult result = run_case(cases[index], setup, scratch.path());
-                std::lock_guard hold(lock);
-                if (setup.fails && setup.fails(cases[index], result) && enough(++failures))
-                    next = cases.size();  // no new case starts
-                results[index] = std::move(result);
-            } catch (...) {
-                std::lock_guard hold(lock);
-                if (!failure) failure = std::current_exception();
-                next = cases.size();
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < setup.jobs && i < cases.size(); ++i) workers.emplace_back(work);
-    work();
-    for (auto &worker : workers) worker.join();
-    if (failure) std::rethrow_exception(failure);
     std::vector<ProbeResult> in_order;
-    std::size_t reported_failures = 0;
-    for (std::size_t i = 0; i < cases.size() && results[i]; ++i) {
-        in_order.push_back(std::move(*results[i]));
-        if (setup.fails && setup.fails(cases[i], in_order.back()) && enough(++reported_failures)) break;
-    }
+    Scheduler scheduler(cases.size(), {setup.jobs, setup.max_failures});
+    SchedulerWork work;
+    work.run = [&](std::size_t index) {
+        results[index] = run_case(cases[index], setup, scratch.path());
+        return setup.fails && setup.fails(cases[index], *results[index]);
+    };
+    work.hand_on = [&](std::size_t index) { in_order.push_back(std::move(*results[index])); };
+    scheduler.run(work);
     return in_order;
 }
 
