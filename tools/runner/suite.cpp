@@ -1,12 +1,10 @@
 #include "suite.h"
 
-#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
 #include <thread>
 
-#include "run_slots.h"
 #include "scheduler.h"
 
 namespace qel {
@@ -33,9 +31,8 @@ void admit_each(const std::vector<Expectation> &expectations,
 std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectations,
                                        const RunSettings &settings, const Judging &judging,
                                        const Schedule &schedule, const SuiteHooks &hooks) {
-    // A program is one case; its three runs share the places of the pool.
+    // A program is one case; its three runs ask the scheduler's pool for their places.
     Scheduler scheduler(expectations.size(), {schedule.jobs, schedule.max_failures}, !hooks.admit);
-    RunSlots slots(std::max(1u, schedule.jobs));
     std::vector<std::optional<ProgramResult>> checked(expectations.size());
     std::vector<ProgramResult> reported;
     auto start = std::chrono::steady_clock::now();
@@ -43,7 +40,7 @@ std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectati
     SchedulerWork work;
     work.run = [&](std::size_t index) {
         RunSettings program_settings = settings;
-        program_settings.slots = &slots;
+        program_settings.slots = &scheduler.places();
         program_settings.position = index;
         checked[index] = check_program(expectations[index], program_settings, judging);
         return checked[index]->failed_run();

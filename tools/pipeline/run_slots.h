@@ -1,8 +1,7 @@
-// The places for runs: at most N processes of the suite at a time.  A free place goes to
-// the waiting run that comes first: any program's run with a result file before any
-// later run, so that a program whose first run hangs does not take three places while
-// other programs wait to start; then the earlier program's run, so that the results are
-// ready about in the order they are reported.
+// The places for processes: at most N at a time.  A free place goes to the waiting turn
+// that comes first: any case's first run before any later run, so that a case whose first
+// run hangs does not take several places while other cases wait to start; then the
+// earlier case's run, so that the results are ready about in the order they are handed on.
 #pragma once
 
 #include <condition_variable>
@@ -14,8 +13,8 @@
 namespace qel {
 
 struct RunTurn {
-    std::size_t program = 0;  // the program's place in the suite's order
-    int run = 0;              // 0: with a result file, 1: without, 2: traced
+    std::size_t program = 0;  // the case's place in the cases' order
+    int run = 0;  // the run's place in its case (the runner's: with a result file, without, traced)
 
     bool operator<(const RunTurn &other) const {
         return std::tuple(run > 0, program, run) < std::tuple(other.run > 0, other.program, other.run);
