@@ -6,6 +6,10 @@
 add_library(qel_warnings INTERFACE)
 add_library(qel::warnings ALIAS qel_warnings)
 target_compile_options(qel_warnings INTERFACE -Wall -Wextra)
+# GCC 12 reports overlapping copies inside std::string's operator+ at -O3 that cannot
+# happen (its -Wrestrict false positive on "text" + string chains); later versions do not.
+target_compile_options(qel_warnings INTERFACE
+  $<$<AND:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
 # qel_link_warnings(<directory>): links qel::warnings into every target built in
 # <directory> and the directories below it that are this project's own (not one of
