@@ -106,7 +106,8 @@ TEST_F(Runner, AJsonFindingHoldsWhatWasExpectedAndSeen) {
     ASSERT_EQ(run({"--json", json.string(), "minusone"}).how_it_ended(), "exit status 1");
     std::string text = qel::read_file(json);
     expect_contains(text, {"\"detail\": \"", "expected:\\n    > 1 \\\"-2\\\\n\\\"\\n",
-                           "actual:\\n    > 1 \\\"-1\\\\n\\\"\\n"});
+                           "actual:\\n    > 1 \\\"-1\\\\n\\\"\\n", "\"compared\": \"bytes\"",
+                           "\"expected\": \"-2\\n\", \"actual\": \"-1\\n\", \"first_difference\": 1"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "finding_text.h"
 #include "runner_fixture.h"
 #include "table.h"
 
@@ -212,9 +213,44 @@ TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
         runs_of(exited(0, "-1\n", "", qel::stale_record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
     auto found = qel::judge(returning_program(), runs);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].detail,
+    EXPECT_EQ(qel::detail_text(found[0]),
               "    expected 00 ff ff ff ff (5 bytes), got the stale bytes written before the run (the "
               "file was not emptied)\n");
+}
+
+// A finding holds what was expected and what was seen as they are, for the writers to word.
+TEST(Judge, AFindingHoldsTheExpectedAndActualAsFacts) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    const struct {
+        const char *what;
+        qel::ProgramRuns runs;
+        std::string kind;
+        qel::Compared compared;
+        std::string expected, actual;
+        std::size_t first_difference;
+    } cases[] = {
+        {"stdout", runs_of(exited(0, "-2\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
+         "stdout", qel::Compared::bytes, "-1\n", "-2\n", 1},
+        {"stderr", runs_of(exited(0, "-1\n", "oops", record), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
+         "stderr", qel::Compared::bytes, "", "oops", 0},
+        {"trace", runs_of(exited(0, "-1\n", "", record), "qel_runtime_init()\n"), "trace",
+         qel::Compared::bytes, "qel_runtime_init()\nqel_runtime_cleanup()\n", "qel_runtime_init()\n", 19},
+        {"exit status", runs_of(exited(3, "-1\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
+         "exit status", qel::Compared::values, "exit status 0", "exit status 3", 0},
+        {"record",
+         runs_of(exited(0, "-1\n", "", std::string(1, '\0')), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
+         "result record", qel::Compared::values, "00 ff ff ff ff (5 bytes)", "00 (1 byte)", 0},
+    };
+    for (const auto &c : cases) {
+        auto found = qel::judge(returning_program(), c.runs);
+        ASSERT_FALSE(found.empty()) << c.what;
+        const qel::Difference &first = found.front();
+        EXPECT_EQ(first.what, c.kind) << c.what;
+        EXPECT_EQ(first.compared, c.compared) << c.what;
+        EXPECT_EQ(first.expected, c.expected) << c.what;
+        EXPECT_EQ(first.actual, c.actual) << c.what;
+        EXPECT_EQ(first.first_difference, c.first_difference) << c.what;
+    }
 }
 
 // A program that prints ints and lines: its output leaves printint's and println's forms open.
@@ -270,8 +306,9 @@ TEST(Judge, NamesTheFirstByteThatNoSingleFormExplains) {
                             runs_of(exited(0, "-5  12\nx \r\n70\n", "", record), *printing_program().trace));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].what, "stdout");
-    expect_contains(found[0].detail, {"no single form of printint and println explains byte 9 of stdout\n",
-                                      "first difference at byte 9 (line 2)", "> 2 \"x \\r\\n\""});
+    expect_contains(qel::detail_text(found[0]),
+                    {"no single form of printint and println explains byte 9 of stdout\n",
+                     "first difference at byte 9 (line 2)", "> 2 \"x \\r\\n\""});
 }
 
 // greeter-like: ours returns the line less "\r\n", another runtime may keep the "\r" or fail.
@@ -328,10 +365,12 @@ TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
     result.judged = Level::required;
     result.verdict = qel::Verdict::fail;
     result.differences = {
-        {Level::required, "trace", "trace", "    first difference at byte 30\n"},
-        {Level::reference, "exit status", "killed by signal 6 (Aborted) (ours 70)",
-         "    expected exit status 70\n"},
-        {Level::reference, "stderr", "message", "    first difference at byte 0\n"},
+        {Level::required, "trace", "trace", {"first difference at byte 30"}},
+        {Level::reference,
+         "exit status",
+         "killed by signal 6 (Aborted) (ours 70)",
+         {"expected exit status 70"}},
+        {Level::reference, "stderr", "message", {"first difference at byte 0"}},
     };
     qel::TableStyle style{6, false, {}};
     EXPECT_EQ(

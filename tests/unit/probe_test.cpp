@@ -267,6 +267,52 @@ TEST(Qelprobe, FindsEachWayAWeakLibraryFailsWhateverItPrintsAtLoad) {
     }
 }
 
+// The JSON report, read back by python3's parser: each case's class and whether it fails, and the totals.
+TEST(Qelprobe, WritesTheResultsAsJsonThatAParserReadsBack) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path json = scratch.path() / "probe.json";
+    qel::ProcessResult run = run_probe(with(
+        {"--runtime", probe_fixture("weak-runtime"), "--timeout", "2", "-j", "3", "--json", json.string()},
+        weak_cases));
+    EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+    const char *script = R"(import json, sys
+with open(sys.argv[1], encoding='utf-8') as f:
+    d = json.load(f)
+for c in sorted(d['cases'], key=lambda c: c['name']):
+    print(c['name'], c['operation'], c['class'], 'fails' if c['fails'] else 'ok', c['baseline'])
+print('totals', ' '.join(k + '=' + str(v) for k, v in d['totals'].items()))
+print('fails' if d['fails'] else 'ok', 'runtime' if d['runtime'] else 'no runtime', d['not_run'])
+)";
+    qel::ProcessResult read = launch("python3", {"-c", script, json.string()});
+    ASSERT_EQ(read.how_it_ended(), "exit status 0") << read.err << qel::read_file(json);
+    EXPECT_EQ(read.out,
+              "char_chr.code-300 char_chr accepted fails None\n"
+              "qel_array_sub.index-count qel_array_sub clean ok None\n"
+              "string_from_chararray.null string_from_chararray hung fails None\n"
+              "string_join.null-left string_join accepted fails None\n"
+              "string_length.null string_length crashed fails None\n"
+              "string_to_chararray.null string_to_chararray lost output fails None\n"
+              "totals clean=1 wrong=0 accepted=2 crashed=1 hung=1 lost output=1\n"
+              "fails runtime []\n");
+    EXPECT_NE(qel::read_file(json).find("\"what_happened\": \"returned the char 44\""), std::string::npos);
+}
+
+// A probe that cannot run as asked still leaves a JSON report, and it says why.
+TEST(Qelprobe, AProbeThatCannotRunSaysWhyInItsJson) {
+    qel::TemporaryDirectory scratch("probe");
+    fs::path json = scratch.path() / "probe.json";
+    fs::path missing = scratch.path() / "none";
+    qel::ProcessResult run = run_probe({"--runtime", missing.string(), "--json", json.string()});
+    EXPECT_EQ(run.how_it_ended(), "exit status 2") << run.err;
+    qel::ProcessResult read =
+        launch("python3", {"-c",
+                           "import json, sys\nd = json.load(open(sys.argv[1], "
+                           "encoding='utf-8'))\nprint(d['fails'], len(d['cases']), d['error'])",
+                           json.string()});
+    ASSERT_EQ(read.how_it_ended(), "exit status 0") << read.err << qel::read_file(json);
+    EXPECT_EQ(read.out, "True 0 --runtime: no directory " + missing.string() + "\n");
+}
+
 TEST(Qelprobe, TellsARunEndedAtLoadFromOneEndedInTheCall) {
     qel::ProcessResult run = run_probe(
         {"--runtime", probe_fixture("exiting-runtime"), "qel_idiv.plus-by-plus", "string_join.null-left"});

@@ -13,6 +13,7 @@
 #include "interruption.h"
 #include "layout.h"
 #include "pending_file.h"
+#include "probe_json.h"
 #include "probe_junit.h"
 #include "probe_options.h"
 #include "probe_run.h"
@@ -60,7 +61,16 @@ std::unique_ptr<qel::PendingFile> begin_output(const std::optional<std::filesyst
     return std::make_unique<qel::PendingFile>(*path);
 }
 
-int probe(const qel::ProbeOptions &options, qel::PendingFile *junit, qel::JunitSuite &suite) {
+// The reports written whole at the end, begun when the probe starts.
+struct Reports {
+    std::unique_ptr<qel::PendingFile> junit, json;
+    qel::JunitSuite suite;
+    std::string runtime;  // the runtime's description, once it is chosen
+};
+
+int probe(const qel::ProbeOptions &options, Reports &reports) {
+    qel::PendingFile *junit = reports.junit.get();
+    qel::JunitSuite &suite = reports.suite;
     std::filesystem::path call_program = qel::default_program_dir() / "qelprobe-call";
     if (!std::filesystem::exists(call_program))
         throw CannotRun("the probe's call program " + call_program.string() + " is missing");
@@ -77,6 +87,7 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit, qel::JunitS
                                                         {call_program}, options.strict_runtime);
     qel::verify_loading(runtime, call_program);
     suite.properties = {{"runtime", runtime.description()}};
+    reports.runtime = runtime.description();
     const qel::Baseline *compared = baseline ? &*baseline : nullptr;
     qel::ProbeSetup setup{call_program,
                           runtime.environment,
@@ -103,6 +114,9 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit, qel::JunitS
     if (junit != nullptr)
         junit->commit(qel::probe_junit(cases, results, standings, suite, not_run,
                                        qel::stop_reason(options.max_failures)));
+    if (reports.json)
+        reports.json->commit(qel::probe_json(
+            cases, results, standings, {reports.runtime, not_run, qel::stop_reason(options.max_failures)}));
     if (new_baseline) new_baseline->commit(qel::baseline_text(cases, results));
     for (const qel::Standing &standing : standings) {
         if (standing.fails()) return findings_status;
@@ -110,14 +124,19 @@ int probe(const qel::ProbeOptions &options, qel::PendingFile *junit, qel::JunitS
     return all_clean_status;
 }
 
-// A probe that stops without results still leaves a JUnit report that says why.
-void report_stop(qel::PendingFile *junit, const std::string &why, const qel::JunitSuite &suite) {
-    if (junit == nullptr || !junit->pending()) return;
+void commit_stop(qel::PendingFile *file, const std::string &bytes) {
+    if (file == nullptr || !file->pending()) return;
     try {
-        junit->commit(qel::probe_error_junit(why, suite));
+        file->commit(bytes);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
     }
+}
+
+// A probe that stops without results still leaves reports that say why.
+void report_stop(const Reports &reports, const std::string &why) {
+    commit_stop(reports.junit.get(), qel::probe_error_junit(why, reports.suite));
+    commit_stop(reports.json.get(), qel::probe_error_json(why, reports.runtime));
 }
 
 }  // namespace
@@ -140,20 +159,21 @@ int main(int argc, char **argv) {
     if (options.help) qel::print_probe_usage(stdout);
     if (options.version && !options.help) qel::print_version("qelprobe");
     if (options.help || options.version) return all_clean_status;
-    std::unique_ptr<qel::PendingFile> junit;
-    qel::JunitSuite suite{options.junit_suite, {}};
+    Reports reports;
+    reports.suite = {options.junit_suite, {}};
     std::string why;
     try {
         // Begun before any case runs, so that a path that cannot be written stops the
         // probe at once.
-        junit = begin_output(options.junit_file);
-        return probe(options, junit.get(), suite);
+        reports.junit = begin_output(options.junit_file);
+        reports.json = begin_output(options.json_file);
+        return probe(options, reports);
     } catch (const qel::UsageError &error) {
         qel::report_usage_error("qelprobe", error.what());
         why = error.what();
     } catch (const qel::Interrupted &interrupted) {
         std::fprintf(stderr, "qelprobe: interrupted\n");
-        report_stop(junit.get(), "interrupted by signal " + std::to_string(interrupted.signal()), suite);
+        report_stop(reports, "interrupted by signal " + std::to_string(interrupted.signal()));
         return interrupted.exit_status();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "qelprobe: %s\n", error.what());
@@ -162,6 +182,6 @@ int main(int argc, char **argv) {
         std::fputs("qelprobe: stopped by an unexpected error\n", stderr);
         why = "stopped by an unexpected error";
     }
-    report_stop(junit.get(), why, suite);
+    report_stop(reports, why);
     return cannot_run_status;
 }

@@ -25,6 +25,7 @@ void print_probe_usage(std::FILE *stream) {
         "                         three libraries is an error\n"
         "  --junit FILE           also write the results as JUnit XML to FILE\n"
         "  --junit-suite NAME     the JUnit test suite's name (default: qelprobe)\n"
+        "  --json FILE            also write the results as JSON to FILE\n"
         "  --baseline FILE        compare each case's class with FILE's: the exit status\n"
         "                         says only whether a class changed\n"
         "  --write-baseline FILE  write each case's class to FILE, to compare with later\n"
@@ -64,6 +65,7 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
                    [&](const std::string &value) { options.runtime_dir = std::filesystem::absolute(value); }},
         flag({"--strict"}, options.strict_runtime),
         path({"--junit"}, options.junit_file),
+        path({"--json"}, options.json_file),
         OptionSpec{{"--junit-suite"}, true, [&](const std::string &value) { options.junit_suite = value; }},
         path({"--baseline"}, options.baseline_file),
         path({"--write-baseline"}, options.write_baseline_file),

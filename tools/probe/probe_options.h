@@ -16,6 +16,7 @@ struct ProbeOptions {
     std::optional<std::filesystem::path> runtime_dir;
     bool strict_runtime = false;  // every library the call program needs from runtime_dir
     std::optional<std::filesystem::path> junit_file;
+    std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> baseline_file;        // --baseline: the classes to compare with
     std::optional<std::filesystem::path> write_baseline_file;  // --write-baseline: where to record them
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);

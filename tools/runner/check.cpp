@@ -56,7 +56,7 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
     fs::path program = settings.program_dir / expected.program;
     if (!fs::exists(program)) {
         result.differences.push_back(
-            {Level::required, "program", "program", "    " + program.string() + " does not exist\n"});
+            Difference{Level::required, "program", "program", {program.string() + " does not exist"}});
     } else {
         TemporaryDirectory scratch;
         ProgramRuns runs = run_program(expected, settings, scratch.path());

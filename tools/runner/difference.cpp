@@ -51,9 +51,13 @@ void show_lines(std::string &out, const char *label, const std::vector<std::stri
 
 }  // namespace
 
-std::string describe_text_difference(std::string_view expected, std::string_view actual) {
+std::size_t first_difference_of(std::string_view expected, std::string_view actual) {
     auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-    auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
+    return static_cast<std::size_t>(mismatch.first - expected.begin());
+}
+
+std::string describe_text_difference(std::string_view expected, std::string_view actual) {
+    std::size_t offset = first_difference_of(expected, actual);
     auto expected_lines = lines_of(expected);
     auto actual_lines = lines_of(actual);
     auto differing = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + offset, '\n'));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "finding_text.h"
 #include "json_text.h"
 
 namespace qel {
@@ -25,7 +26,23 @@ std::string finding(const Difference &difference) {
     text += ", " + member("run", json_string(run_name_text(difference.run)));
     text += ", " + member("level", json_string(level_word(difference.level)));
     text += ", " + member("brief", json_string(difference.brief));
-    text += ", " + member("detail", json_string(difference.detail));
+    std::string notes;
+    for (const auto &note : difference.notes) {
+        notes += notes.empty() ? "" : ", ";
+        notes += json_string(note);
+    }
+    text += ", " + member("notes", "[" + notes + "]");
+    if (difference.compared != Compared::nothing) {
+        text += ", " +
+                member("compared", json_string(difference.compared == Compared::bytes ? "bytes" : "values"));
+        text += ", " + member("expected", json_string(difference.expected));
+        text += ", " + member("actual", json_string(difference.actual));
+    }
+    if (difference.compared == Compared::bytes)
+        text += ", " + member("first_difference", std::to_string(difference.first_difference));
+    if (!difference.later_stderr.empty())
+        text += ", " + member("later_stderr", json_string(difference.later_stderr));
+    text += ", " + member("detail", json_string(detail_text(difference)));
     text += ", " + member("stopped", truth(difference.stopped));
     return text + "}";
 }

@@ -4,6 +4,7 @@
 
 #include "difference.h"
 #include "escape.h"
+#include "finding_text.h"
 #include "forms.h"
 
 namespace qel {
@@ -16,15 +17,34 @@ struct OutputMatch {
     std::size_t length = 0;  // matched: the bytes of stdout that the expected output explains
     OutputForms forms;       // the forms learnt from the run
     std::string expected;    // the expected stdout under those forms
-    std::string detail;      // not matched: where and how it differs
+    std::string note;        // not matched: what the forms could not explain; empty: none
 };
 
 class Findings {
   public:
     explicit Findings(const Expectation &expected) : expected_(expected) {}
 
-    void add(Level level, std::string what, std::string brief, std::string detail, bool stopped = false) {
-        found_.push_back({level, std::move(what), std::move(brief), std::move(detail), stopped, run_});
+    Difference &add(Level level, std::string what, std::string brief, std::vector<std::string> notes = {},
+                    bool stopped = false) {
+        return found_.emplace_back(
+            Difference{level, std::move(what), std::move(brief), std::move(notes), stopped, run_});
+    }
+    Difference &add_bytes(Level level, std::string what, std::string brief, std::string_view expected,
+                          std::string_view actual, std::vector<std::string> notes = {}) {
+        Difference &found = add(level, std::move(what), std::move(brief), std::move(notes));
+        found.compared = Compared::bytes;
+        found.expected = expected;
+        found.actual = actual;
+        found.first_difference = first_difference_of(expected, actual);
+        return found;
+    }
+    Difference &add_values(Level level, std::string what, std::string brief, std::string expected,
+                           std::string actual, bool stopped = false) {
+        Difference &found = add(level, std::move(what), std::move(brief), {}, stopped);
+        found.compared = Compared::values;
+        found.expected = std::move(expected);
+        found.actual = std::move(actual);
+        return found;
     }
     void in(RunName run) { run_ = run; }  // the run that the next findings come from
     std::vector<Difference> take() { return std::move(found_); }
@@ -53,12 +73,12 @@ bool same_ending(const ProcessResult &a, const ProcessResult &b) {
 }
 
 // The start of a later run's stderr, which no other check shows: why it ended otherwise.
-std::string stderr_note(const Run &run, const Run *first) {
+void note_stderr(Difference &found, const Run &run, const Run *first) {
     constexpr std::size_t shown = 200;
     const std::string &err = run.process.err;
-    if (first == nullptr || err.empty()) return "";
-    return "    its stderr: " + visible(std::string_view(err).substr(0, shown)) +
-           (err.size() > shown ? "...\n" : "\n");
+    if (first == nullptr) return;
+    found.later_stderr = err.substr(0, shown);
+    found.later_stderr_cut = err.size() > shown;
 }
 
 void Findings::ending(const Run &run, const char *which, const Run *first) {
@@ -70,30 +90,35 @@ void Findings::ending(const Run &run, const char *which, const Run *first) {
     int ours = *expected_.reference.status;
     bool success = process.exited && process.exit_status == 0;
     if (process.timed_out) {
-        add(Level::required, "time" + std::string(which), seen,
-            "    the limit is set with --timeout\n" + stderr_note(run, first), true);
+        note_stderr(add(Level::required, "time" + std::string(which), seen,
+                        {"the limit is set with --timeout"}, true),
+                    run, first);
     } else if (process.stdout_exceeded || process.stderr_exceeded) {
-        add(Level::required, "output size" + std::string(which), seen,
-            "    the limit is set with --capture-limit\n" + stderr_note(run, first), true);
+        note_stderr(add(Level::required, "output size" + std::string(which), seen,
+                        {"the limit is set with --capture-limit"}, true),
+                    run, first);
     } else if (required && (!process.exited || process.exit_status != *required)) {
+        Difference &found =
+            add_values(Level::required, what, seen, status_text(*required), seen, !process.exited);
         // A crash leads the report with how the run ended, so it needs saying only once.
-        std::string detail =
-            "    expected " + status_text(*required) + (process.exited ? ", got " + seen : "") + "\n";
-        add(Level::required, what, seen, detail + stderr_note(run, first), !process.exited);
+        found.actual_told = !process.exited;
+        note_stderr(found, run, first);
     } else if (!required && success) {
-        add(Level::required, what, seen,
-            "    expected a failure (an exit status other than 0, or a signal), got exit status 0\n" +
-                stderr_note(run, first));
+        note_stderr(add_values(Level::required, what, seen,
+                               "a failure (an exit status other than 0, or a signal)", seen),
+                    run, first);
     } else if (!process.exited || process.exit_status != ours) {
-        add(Level::reference, what, seen + " (ours " + std::to_string(ours) + ")",
-            "    expected " + status_text(ours) + " (ours), got " + seen + "\n" + stderr_note(run, first));
+        Difference &found = add_values(Level::reference, what, seen + " (ours " + std::to_string(ours) + ")",
+                                       status_text(ours), seen);
+        found.ours = true;
+        note_stderr(found, run, first);
     }
 }
 
 void Findings::leftovers(const Run &run, const char *which, const Run *first) {
     if (!run.process.left_processes || (first != nullptr && first->process.left_processes)) return;
     add(Level::reference, std::string("processes left running") + which, "left a process running",
-        "    the program ended while a process it started still ran; the runner ended it\n");
+        {"the program ended while a process it started still ran; the runner ended it"});
 }
 
 // The expected stdout under the forms the run's own printint and println use, when the
@@ -105,15 +130,15 @@ OutputMatch Findings::match_output(const std::string &out) const {
     std::string console = segments ? render(*segments, {}) : "";
     if (!segments || !has_open_forms(*segments) || !expected.starts_with(console)) {
         bool matched = expected_.fails() ? out.starts_with(expected) : out == expected;
-        return {matched, expected.size(), {}, expected, describe_text_difference(expected, out)};
+        return {matched, expected.size(), {}, expected, ""};
     }
     segments->push_back({Segment::Kind::text, expected.substr(console.size()), 0});
     FormMatch match = learn_forms(*segments, out, expected_.fails());
     if (match.matched) return {true, match.length, match.forms, render(*segments, match.forms), ""};
     std::string learnt = render(*segments, match.partial);
     return {false, 0, match.partial, learnt,
-            "    no single form of printint and println explains byte " + std::to_string(match.furthest) +
-                " of stdout\n" + describe_text_difference(learnt, out)};
+            "no single form of printint and println explains byte " + std::to_string(match.furthest) +
+                " of stdout"};
 }
 
 void Findings::output(const Run &run) {
@@ -121,19 +146,19 @@ void Findings::output(const Run &run) {
     if (out == expected_.out) return;
     OutputMatch match = match_output(out);
     if (!match.matched) {
-        add(Level::required, "stdout", "stdout", match.detail);
+        std::vector<std::string> notes;
+        if (!match.note.empty()) notes.push_back(match.note);
+        add_bytes(Level::required, "stdout", "stdout", match.expected, out, std::move(notes));
         return;
     }
     for (const auto &form : form_differences(match.forms))
-        add(Level::reference, "stdout", form,
-            "    " + form + "\n" + describe_text_difference(expected_.out, out));
+        add_bytes(Level::reference, "stdout", form, expected_.out, out, {form});
     if (match.length == out.size()) return;
     if (holds_result_line(std::string_view(out).substr(match.length))) {
-        add(Level::required, "stdout", "stdout",
-            "    a result line after what the program printed: the run went on after the failure\n" +
-                describe_text_difference(match.expected, out));
+        add_bytes(Level::required, "stdout", "stdout", match.expected, out,
+                  {"a result line after what the program printed: the run went on after the failure"});
     } else {
-        add(Level::reference, "stdout", "stdout", describe_text_difference(match.expected, out));
+        add_bytes(Level::reference, "stdout", "stdout", match.expected, out);
     }
 }
 
@@ -143,7 +168,7 @@ void Findings::message(const Run &run) {
         const auto &wanted = expected_.at(level).err;
         if (!wanted || err == *wanted) continue;
         std::string brief = level == Level::reference ? "message" : "stderr";
-        add(level, "stderr", brief, describe_text_difference(*wanted, err));
+        add_bytes(level, "stderr", brief, *wanted, err);
         return;
     }
 }
@@ -182,37 +207,37 @@ void Findings::record(const Run &run) {
             std::string seen = run.record ? short_record(*run.record) : "missing";
             brief = "result file " + seen + " (ours " + records_text(allowed, true) + ")";
         }
-        add(level, "result record", brief,
-            "    expected " + records_text(allowed, false) + ", got " + record_text(run.record) + "\n");
+        add_values(level, "result record", brief, records_text(allowed, false), record_text(run.record));
         return;
     }
 }
 
 void Findings::same_output(const Run &run, const Run &first) {
     if (run.process.out == first.process.out) return;
-    add(Level::required, "stdout without QEL_RESULT_FILE", "stdout without QEL_RESULT_FILE",
-        describe_text_difference(first.process.out, run.process.out));
+    add_bytes(Level::required, "stdout without QEL_RESULT_FILE", "stdout without QEL_RESULT_FILE",
+              first.process.out, run.process.out);
 }
 
 void Findings::stray_files(const Run &run) {
     for (const auto &file : run.stray_files) {
-        add(Level::required, "file made without QEL_RESULT_FILE", "file made", "    " + file + "\n");
+        add(Level::required, "file made without QEL_RESULT_FILE", "file made", {file});
     }
 }
 
 void Findings::trace(const Run &run) {
     if (!expected_.trace) {
-        add(Level::required, "trace", "trace", "    no expected trace for this program\n");
+        add(Level::required, "trace", "trace", {"no expected trace for this program"});
         return;
     }
     std::string actual = run.trace.value_or("");
     if (actual == *expected_.trace) return;
     bool ending_only = expected_.fails() && without_ending(actual) == without_ending(*expected_.trace);
     if (ending_only) {
-        add(Level::reference, "trace", "trace ending", describe_text_difference(*expected_.trace, actual));
+        add_bytes(Level::reference, "trace", "trace ending", *expected_.trace, actual);
     } else {
-        std::string note = run.trace ? "" : "    no trace file was written\n";
-        add(Level::required, "trace", "trace", note + describe_text_difference(*expected_.trace, actual));
+        std::vector<std::string> notes;
+        if (!run.trace) notes.push_back("no trace file was written");
+        add_bytes(Level::required, "trace", "trace", *expected_.trace, actual, std::move(notes));
     }
 }
 
@@ -286,16 +311,17 @@ std::vector<Difference> judge_as_accepted(const Expectation &expected, const Acc
     return judge_as(other, runs);
 }
 
-// What differs from ours when the run met another accepted outcome, in a line each.
-std::string against_ours(const std::vector<Difference> &ours) {
-    std::string text;
+// What differs from ours when the run met another accepted outcome, a note each.
+std::vector<std::string> against_ours(const std::string &about, const std::vector<Difference> &ours) {
+    std::vector<std::string> notes{about + "; against ours:"};
     for (const auto &difference : ours) {
-        std::string line = difference.detail.substr(0, difference.detail.find('\n'));
-        auto start = line.find_first_not_of(' ');
-        text +=
-            "      " + difference.what + ": " + (start == std::string::npos ? "" : line.substr(start)) + "\n";
+        std::string line = "  ";
+        line += difference.what;
+        line += ": ";
+        line += detail_first_line(difference);
+        notes.push_back(std::move(line));
     }
-    return text;
+    return notes;
 }
 
 }  // namespace
@@ -306,9 +332,8 @@ std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &ru
         for (const auto &accepted : expected.accepted) {
             std::vector<Difference> other = judge_as_accepted(expected, accepted, runs);
             if (!meets_required(other)) continue;
-            other.insert(other.begin(),
-                         {Level::reference, "outcome", accepted.about,
-                          "    " + accepted.about + "; against ours:\n" + against_ours(found)});
+            other.insert(other.begin(), Difference{Level::reference, "outcome", accepted.about,
+                                                   against_ours(accepted.about, found)});
             found = std::move(other);
             break;
         }

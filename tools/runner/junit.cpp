@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "finding_text.h"
 #include "xml_text.h"
 
 namespace qel {
@@ -18,7 +19,7 @@ std::string seconds_text(double seconds) {
 std::string details_of(const ProgramResult &result) {
     std::string details;
     for (const auto &difference : result.differences)
-        details += difference.what + " differs:\n" + difference.detail;
+        details += difference.what + " differs:\n" + detail_text(difference);
     if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
     return xml_text(details);
 }

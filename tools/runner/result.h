@@ -17,13 +17,29 @@ enum class RunName { with_file, without_file, traced };
 // The run's name in reports and kept files: "with-file", "without-file", "traced".
 const char *run_name_text(RunName run);
 
+// How a finding compares what was expected with what was seen.
+enum class Compared {
+    nothing,  // the finding is told by its notes alone
+    bytes,    // two texts: the writers show where they part
+    values,   // two values in words: "exit status 3", "00 (1 byte)"
+};
+
+// A finding as facts; the writers word it.
 struct Difference {
     Level level;                       // the lowest level that it breaks
     std::string what;                  // a few words: "stdout", "exit status", "trace"
     std::string brief;                 // for the program's line: "exit status 3 (ours 70)"
-    std::string detail;                // the expected and actual values, made visible
+    std::vector<std::string> notes;    // what the comparison does not say, a line each, told first
     bool stopped = false;              // the run did not finish: it timed out, crashed or printed too much
     RunName run = RunName::with_file;  // the run it was found in
+    Compared compared = Compared::nothing;
+    std::string expected{};            // bytes: the bytes expected; values: the value expected
+    std::string actual{};              // likewise what the run gave
+    std::size_t first_difference = 0;  // bytes: the offset of the first byte that differs
+    bool ours = false;                 // values: the value expected is the reference's own
+    bool actual_told = false;          // values: the brief already tells the actual value
+    std::string later_stderr{};        // a later run's stderr, its start, when the run ended otherwise
+    bool later_stderr_cut = false;     // later_stderr is only the start of it
 };
 
 // What one run left, whole, for the kept output.

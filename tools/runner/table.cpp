@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "finding_text.h"
+
 namespace qel {
 
 namespace {
@@ -19,12 +21,6 @@ std::string summary_of(const ProgramResult &result) {
     return failure_summary(result);
 }
 
-std::string first_line(const std::string &text) {
-    std::string line = text.substr(0, text.find('\n'));
-    auto start = line.find_first_not_of(' ');
-    return start == std::string::npos ? "" : line.substr(start);
-}
-
 // What differs from the reference only, after what fails: briefly, or in full with -v.
 std::string reference_only_details(const ProgramResult &result, const TableStyle &style) {
     auto only = reference_only_differences(result);
@@ -32,7 +28,7 @@ std::string reference_only_details(const ProgramResult &result, const TableStyle
     if (!style.verbose) return "  differs from the reference only: " + reference_briefs(only) + "\n";
     std::string text;
     for (const auto &difference : only)
-        text += "  " + difference.what + " differs from the reference only:\n" + difference.detail;
+        text += "  " + difference.what + " differs from the reference only:\n" + detail_text(difference);
     return text;
 }
 
@@ -41,11 +37,11 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     bool first = true;
     for (const auto &difference : failing_differences(result)) {
         if (difference.stopped && (first || style.verbose)) {
-            text += "  " + difference.brief + "\n" + difference.detail;
+            text += "  " + difference.brief + "\n" + detail_text(difference);
         } else if (first || style.verbose) {
-            text += "  " + difference.what + " differs:\n" + difference.detail;
+            text += "  " + difference.what + " differs:\n" + detail_text(difference);
         } else {
-            text += "  also " + difference.what + ": " + first_line(difference.detail) + "\n";
+            text += "  also " + difference.what + ": " + detail_first_line(difference) + "\n";
         }
         first = false;
     }
