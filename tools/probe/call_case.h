@@ -35,10 +35,10 @@ inline Returned string_holding(qel_string value, const char *expected, std::size
 
 enum class Start { running, not_started };
 
-// What the description says of the call:
+// What the runtime's interface says of the call:
 //   outside    nothing: failing is right, and so is an answer among the right ones
 //   within     it answers, with one of the right answers
-//   open_end   it answers with one of the right answers, or fails: the description
+//   open_end   it answers with one of the right answers, or fails: the interface
 //              leaves the outcome open (end of input) but fixes any answer
 enum class Contract { outside, within, open_end };
 

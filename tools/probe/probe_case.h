@@ -9,7 +9,7 @@
 
 namespace qel {
 
-// What the description says of a call (the call side's table says it of each case).
+// What the runtime's interface says of a call (the call side's table says it of each case).
 enum class Contract {
     outside,   // nothing: failing is right, and so is one of the right answers
     within,    // it answers, with one of the right answers
