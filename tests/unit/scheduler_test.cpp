@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,9 @@ const Row rows[] = {
     {"more jobs than cases", 2, 8, 0, {1}, Wait::none, 2, 2},
     {"no cases", 0, 4, 1, {}, Wait::none, 0, 0},
 };
+
+// A row is shown by what it checks, so that the test names stay the same from build to build.
+void PrintTo(const Row &row, std::ostream *out) { *out << row.what; }
 
 class Table : public ::testing::TestWithParam<Row> {};
 
