@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -60,6 +61,26 @@ inline std::string json_string(std::string_view bytes) {
         bytes.remove_prefix(length);
     }
     return text + "\"";
+}
+
+// A member of an object: "name": value, the value already written as JSON.
+inline std::string json_member(const char *name, const std::string &value) {
+    std::string text = json_string(name);
+    text += ": ";
+    text += value;
+    return text;
+}
+
+inline const char *json_bool(bool value) { return value ? "true" : "false"; }
+
+// Strings as one array on one line: ["a", "b"].
+inline std::string json_string_array(const std::vector<std::string> &strings) {
+    std::string text = "[";
+    for (const auto &each : strings) {
+        if (text.size() > 1) text += ", ";
+        text += json_string(each);
+    }
+    return text + "]";
 }
 
 }  // namespace qel

@@ -1,19 +1,13 @@
 #include "probe_junit.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "seconds_text.h"
 #include "xml_text.h"
 
 namespace qel {
 
 namespace {
-
-std::string seconds_of(std::chrono::nanoseconds elapsed) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", std::chrono::duration<double>(elapsed).count());
-    return text;
-}
 
 struct Counts {
     std::size_t tests = 0, failures = 0, errors = 0, skipped = 0;
@@ -25,7 +19,7 @@ std::string document(const JunitSuite &suite, const Counts &counts, const std::s
         "tests=\"" + std::to_string(counts.tests) + "\" failures=\"" + std::to_string(counts.failures) + "\"";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + tests + ">\n  <testsuite name=\"" +
            xml_text(suite.name) + "\" " + tests + " errors=\"" + std::to_string(counts.errors) +
-           "\" skipped=\"" + std::to_string(counts.skipped) + "\" time=\"" + seconds_of(counts.time) +
+           "\" skipped=\"" + std::to_string(counts.skipped) + "\" time=\"" + seconds_text(counts.time) +
            "\">\n" + junit_properties(suite) + test_cases + "  </testsuite>\n</testsuites>\n";
 }
 
@@ -61,7 +55,7 @@ std::string probe_junit(const std::vector<ProbeCase> &cases, const std::vector<P
         counts.time += result.elapsed;
         std::string inner = inner_element(cases[i], result, standings[i]);
         test_cases += "    <testcase classname=\"" + xml_text(suite.name + "." + cases[i].operation) +
-                      "\" name=\"" + xml_text(cases[i].name) + "\" time=\"" + seconds_of(result.elapsed) +
+                      "\" name=\"" + xml_text(cases[i].name) + "\" time=\"" + seconds_text(result.elapsed) +
                       "\"";
         test_cases += inner.empty() ? "/>\n" : ">\n" + inner + "    </testcase>\n";
     }

@@ -1,20 +1,14 @@
 #include "junit.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "finding_text.h"
+#include "seconds_text.h"
 #include "xml_text.h"
 
 namespace qel {
 
 namespace {
-
-std::string seconds_text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
-}
 
 std::string details_of(const ProgramResult &result) {
     std::string details;
