@@ -484,10 +484,10 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
         {{"--strict", "--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-missing-operation"},
          "/independent-missing-operation lacks libqelrt.so.1 and libtty.so.1, which the programs need"},
         {{"--baseline", (scratch.path() / "absent").string()}, "absent: No such file or directory"},
-        {{"--baseline", fifo.string()}, "fifo: not a regular file"},
-        {{"--baseline", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
-        {{"--baseline", scratch.path().string()}, ": not a regular file"},
-        {{"--baseline", big.string()}, "big: larger than 1 MiB"},
+        {{"--baseline", fifo.string()}, "fifo: it is a FIFO"},
+        {{"--baseline", "/dev/zero"}, "cannot read /dev/zero: it is a character device"},
+        {{"--baseline", scratch.path().string()}, ": it is a directory"},
+        {{"--baseline", big.string()}, "big: it is larger than 1 MiB"},
         {{"--baseline", baseline_of("no-class", "qel_idiv.by-zero clean\nqel_idiv.zero-by-zero\n")},
          "no-class:2: expected a case and its class (clean, wrong, accepted, crashed, hung, lost output), "
          "found "

@@ -1,50 +1,22 @@
 #include "baseline.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "escape.h"
+#include "file_bytes.h"
 
 namespace qel {
 
 namespace {
 
-// The whole file, read only when it is a regular file within the limit: a FIFO, a
-// device or a file that grows while it is read is refused, never waited on.
+// The whole file, read only when it is a regular file within the limit: a FIFO or a
+// device is refused, never waited on.
 std::string bounded_contents(const std::filesystem::path &file) {
-    auto refuse = [&](const std::string &why) {
-        return BaselineError("cannot read " + file.string() + ": " + why);
-    };
-    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw refuse(std::strerror(errno));
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        throw refuse("not a regular file");
+    try {
+        return read_file(file, most_baseline_bytes);
+    } catch (const std::runtime_error &error) {
+        throw BaselineError(error.what());
     }
-    std::string bytes(most_baseline_bytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            throw refuse(std::strerror(error));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    if (got > most_baseline_bytes)
-        throw refuse("larger than " + std::to_string(most_baseline_bytes >> 20) + " MiB");
-    bytes.resize(got);
-    return bytes;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
