@@ -10,15 +10,17 @@ void ReportFiles::add(const std::string &option, const std::optional<std::filesy
                       Writer writer, AfterStop after_stop) {
     if (!path) return;
     try {
-        entries_.push_back({option, std::make_unique<PendingFile>(*path), std::move(writer), after_stop});
+        entries_.push_back({option, std::make_unique<PendingFile>(*path), std::move(writer), after_stop, false});
     } catch (const std::runtime_error &error) {
         throw std::runtime_error(option + ": " + error.what());
     }
 }
 
-// Tried once: a file that failed is no longer pending, so the stop report skips it.
+// Tried once: a file whose writing failed, by its writer or on the disk, is not tried
+// again for the stop report.
 void ReportFiles::commit(Entry &entry, const RunReport &report) {
-    if (!entry.file->pending()) return;
+    if (entry.tried) return;
+    entry.tried = true;
     try {
         entry.file->commit(entry.writer(report));
     } catch (const std::runtime_error &error) {

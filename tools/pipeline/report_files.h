@@ -39,6 +39,7 @@ class ReportFiles {
         std::unique_ptr<PendingFile> file;
         Writer writer;
         AfterStop after_stop;
+        bool tried;
     };
     static void commit(Entry &entry, const RunReport &report);
 
