@@ -10,7 +10,8 @@ void ReportFiles::add(const std::string &option, const std::optional<std::filesy
                       Writer writer, AfterStop after_stop) {
     if (!path) return;
     try {
-        entries_.push_back({option, std::make_unique<PendingFile>(*path), std::move(writer), after_stop, false});
+        entries_.push_back(
+            {option, std::make_unique<PendingFile>(*path), std::move(writer), after_stop, false});
     } catch (const std::runtime_error &error) {
         throw std::runtime_error(option + ": " + error.what());
     }
