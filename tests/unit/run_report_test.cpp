@@ -130,7 +130,7 @@ TEST(RunReport, EachReportFileIsWrittenOnItsOwnAndOnce) {
               [](const qel::RunReport &) -> std::string { throw std::logic_error("asked"); });
     qel::RunReport report;
     try {
-        files.write(report);
+        files.write_all(report);
         ADD_FAILURE() << "the first file's error was not thrown";
     } catch (const std::runtime_error &error) {
         EXPECT_STREQ(error.what(), "--first: cannot write first: no room");

@@ -29,7 +29,7 @@ void ReportFiles::commit(Entry &entry, const RunReport &report) {
     }
 }
 
-void ReportFiles::write(const RunReport &report) {
+void ReportFiles::write_all(const RunReport &report) {
     std::exception_ptr first;
     for (Entry &entry : entries_) {
         try {

@@ -28,7 +28,7 @@ class ReportFiles {
     void add(const std::string &option, const std::optional<std::filesystem::path> &path, Writer writer,
              AfterStop after_stop = AfterStop::write);
     // Every file, each even when another fails; then throws the first error.
-    void write(const RunReport &report);
+    void write_all(const RunReport &report);
     // For a run that stopped: the files not yet written that say so; an error that stops
     // one goes to standard error as "TOOL: --junit: ...".
     void write_stop(const RunReport &report) noexcept;

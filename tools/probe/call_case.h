@@ -23,7 +23,7 @@ inline Returned nothing() { return {Returned::Kind::nothing, 0, nullptr}; }
 inline Returned integer(std::int32_t value) { return {Returned::Kind::integer, value, nullptr}; }
 inline Returned character(qel_char value) { return {Returned::Kind::character, value, nullptr}; }
 inline Returned address(const void *value) { return {Returned::Kind::address, 0, value}; }
-inline Returned string(qel_string value) { return {Returned::Kind::string, 0, value}; }
+inline Returned string_value(qel_string value) { return {Returned::Kind::string, 0, value}; }
 // Described as the address given, another address or null.
 inline Returned same_address(const void *given, const void *value) {
     return {Returned::Kind::same_address, 0, value, given};

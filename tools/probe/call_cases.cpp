@@ -484,7 +484,7 @@ const CallCase cases[] = {
      "a literal",
      BEFORE,
      RUNNING,
-     [] { return string(qel_string_tocstr("text")); },
+     [] { return string_value(qel_string_tocstr("text")); },
      WITHIN,
      {"returned the string \"text\""}},
     {"qel_string_tocstr.empty",
@@ -493,7 +493,7 @@ const CallCase cases[] = {
      "the empty literal",
      BEFORE,
      RUNNING,
-     [] { return string(qel_string_tocstr("")); },
+     [] { return string_value(qel_string_tocstr("")); },
      WITHIN,
      {"returned the string \"\""}},
     {"qel_string_tocstr.joined",
@@ -502,7 +502,7 @@ const CallCase cases[] = {
      "a string the runtime made",
      BEFORE,
      RUNNING,
-     [] { return string(qel_string_tocstr(string_join("jo", "ined"))); },
+     [] { return string_value(qel_string_tocstr(string_join("jo", "ined"))); },
      WITHIN,
      {"returned the string \"joined\""}},
     {"qel_deref.null", "qel_deref", "NULL", "null address", BEFORE, RUNNING,
@@ -521,12 +521,12 @@ const CallCase cases[] = {
          return address(qel_deref(record));
      }},
     {"qel_string_tocstr.null", "qel_string_tocstr", "NULL", "null string", BEFORE, RUNNING,
-     [] { return string(qel_string_tocstr(nullptr)); }},
+     [] { return string_value(qel_string_tocstr(nullptr)); }},
     {"qel_string_tocstr.heap", "qel_string_tocstr", "malloc'd \"heap text\"", "string the runtime never made",
-     BEFORE, RUNNING, [] { return string(qel_string_tocstr(heap_text())); }},
+     BEFORE, RUNNING, [] { return string_value(qel_string_tocstr(heap_text())); }},
     {"qel_string_tocstr.released", "qel_string_tocstr", "released \"released\"",
      "string used after qel_runtime_cleanup", BEFORE, RUNNING,
-     [] { return string(qel_string_tocstr(released_string())); }},
+     [] { return string_value(qel_string_tocstr(released_string())); }},
     {"qel_abort.null", "qel_abort", "NULL", "null message", BEFORE, RUNNING,
      [] {
          qel_abort(nullptr);
@@ -615,7 +615,7 @@ const CallCase cases[] = {
      RUNNING,
      [] {
          stdin_holding("\n", 1);
-         return string(readline());
+         return string_value(readline());
      },
      WITHIN,
      {"returned the string \"\""}},
@@ -628,7 +628,7 @@ const CallCase cases[] = {
      [] {
          stdin_holding("first\nsecond\n", 13);
          readline();
-         return string(readline());
+         return string_value(readline());
      },
      WITHIN,
      {"returned the string \"second\""}},
@@ -640,7 +640,7 @@ const CallCase cases[] = {
      RUNNING,
      [] {
          stdin_holding("  two  words \n", 14);
-         return string(readline());
+         return string_value(readline());
      },
      WITHIN,
      {"returned the string \"  two  words \""}},
@@ -652,7 +652,7 @@ const CallCase cases[] = {
      RUNNING,
      [] {
          stdin_holding("last", 4);
-         return string(readline());
+         return string_value(readline());
      },
      OPEN_END,
      {"returned the string \"last\""}},
@@ -673,7 +673,7 @@ const CallCase cases[] = {
      RUNNING,
      [] {
          stdin_holding("line\r\n", 6);
-         return string(readline());
+         return string_value(readline());
      },
      WITHIN,
      {"returned the string \"line\"", "returned the string \"line\\x0d\""}},
@@ -685,29 +685,29 @@ const CallCase cases[] = {
      RUNNING,
      [] {
          stdin_holding("\xc3\xa9t\xc3\xa9\n", 6);
-         return string(readline());
+         return string_value(readline());
      },
      WITHIN,
      {"returned the string \"\\xc3\\xa9t\\xc3\\xa9\""}},
     {"readline.end-of-input", "readline", "", "standard input empty", BEFORE, RUNNING,
      [] {
          replace_stdin(open("/dev/null", O_RDONLY));
-         return string(readline());
+         return string_value(readline());
      }},
     {"readline.read-error", "readline", "", "standard input a directory", BEFORE, RUNNING,
      [] {
          replace_stdin(open("/", O_RDONLY | O_DIRECTORY));
-         return string(readline());
+         return string_value(readline());
      }},
     {"readline.nul-byte", "readline", "", "input line \"ab\\0cd\"", BEFORE, RUNNING,
      [] {
          stdin_holding("ab\0cd\n", 6);
-         return string(readline());
+         return string_value(readline());
      }},
     {"readline.before-start", "readline", "", "before qel_runtime_init", "", NOT_STARTED,
      [] {
          stdin_holding("line\n", 5);
-         return string(readline());
+         return string_value(readline());
      }},
 
     // libtext
@@ -753,7 +753,7 @@ const CallCase cases[] = {
      "only a NUL",
      BEFORE,
      RUNNING,
-     [] { return string(string_from_chararray(chars_holding("", 1))); },
+     [] { return string_value(string_from_chararray(chars_holding("", 1))); },
      WITHIN,
      {"returned the string \"\""}},
     {"string_from_chararray.first-nul",
@@ -762,7 +762,7 @@ const CallCase cases[] = {
      "chars after the first NUL",
      BEFORE,
      RUNNING,
-     [] { return string(string_from_chararray(chars_holding("ab\0c", 5))); },
+     [] { return string_value(string_from_chararray(chars_holding("ab\0c", 5))); },
      WITHIN,
      {"returned the string \"ab\""}},
     {"string_from_chararray.round-trip",
@@ -777,7 +777,7 @@ const CallCase cases[] = {
          for (std::int32_t i = 0; i < 5; ++i)
              *static_cast<qel_char *>(qel_deref(qel_array_sub(copy, i, 1))) =
                  *static_cast<qel_char *>(qel_array_sub(source, i, 1));
-         return string(string_from_chararray(copy));
+         return string_value(string_from_chararray(copy));
      },
      WITHIN,
      {"returned the string \"round\""}},
@@ -787,7 +787,7 @@ const CallCase cases[] = {
      "both empty",
      BEFORE,
      RUNNING,
-     [] { return string(string_join("", "")); },
+     [] { return string_value(string_join("", "")); },
      WITHIN,
      {"returned the string \"\""}},
     {"string_join.empty-left",
@@ -796,7 +796,7 @@ const CallCase cases[] = {
      "empty on the left",
      BEFORE,
      RUNNING,
-     [] { return string(string_join("", "b")); },
+     [] { return string_value(string_join("", "b")); },
      WITHIN,
      {"returned the string \"b\""}},
     {"string_join.empty-right",
@@ -805,7 +805,7 @@ const CallCase cases[] = {
      "empty on the right",
      BEFORE,
      RUNNING,
-     [] { return string(string_join("a", "")); },
+     [] { return string_value(string_join("a", "")); },
      WITHIN,
      {"returned the string \"a\""}},
     {"string_join.joined",
@@ -814,7 +814,7 @@ const CallCase cases[] = {
      "a string the runtime made",
      BEFORE,
      RUNNING,
-     [] { return string(string_join(string_join("a", "b"), "c")); },
+     [] { return string_value(string_join(string_join("a", "b"), "c")); },
      WITHIN,
      {"returned the string \"abc\""}},
     {"string_length.null", "string_length", "NULL", "null string", BEFORE, RUNNING,
@@ -834,37 +834,37 @@ const CallCase cases[] = {
     {"string_to_chararray.before-start", "string_to_chararray", "\"text\"", "before qel_runtime_init", "",
      NOT_STARTED, [] { return address(string_to_chararray("text")); }},
     {"string_from_chararray.null", "string_from_chararray", "NULL", "null array", BEFORE, RUNNING,
-     [] { return string(string_from_chararray(nullptr)); }},
+     [] { return string_value(string_from_chararray(nullptr)); }},
     {"string_from_chararray.int-array", "string_from_chararray", "A(3 ints)", "array of ints", BEFORE,
-     RUNNING, [] { return string(string_from_chararray(ints(3))); }},
+     RUNNING, [] { return string_value(string_from_chararray(ints(3))); }},
     {"string_from_chararray.no-nul", "string_from_chararray", "A(4 chars \"xxxx\")", "no NUL among the chars",
      BEFORE, RUNNING,
      [] {
          qel_array array = chars(4);
          for (int i = 0; i < 4; ++i) *static_cast<char *>(qel_deref(qel_array_sub(array, i, 1))) = 'x';
-         return string(string_from_chararray(array));
+         return string_value(string_from_chararray(array));
      }},
     {"string_from_chararray.forged", "string_from_chararray", "zeroed static bytes",
      "handle the runtime never made", BEFORE, RUNNING,
-     [] { return string(string_from_chararray(reinterpret_cast<qel_array>(forged_header))); }},
+     [] { return string_value(string_from_chararray(reinterpret_cast<qel_array>(forged_header))); }},
     {"string_from_chararray.released", "string_from_chararray", "released A(4 chars)",
      "array used after qel_runtime_cleanup", BEFORE, RUNNING,
      [] {
          qel_array array = chars(4);
          stop_runtime();
-         return string(string_from_chararray(array));
+         return string_value(string_from_chararray(array));
      }},
     {"string_join.null-left", "string_join", "NULL, \"x\"", "null string on the left", BEFORE, RUNNING,
-     [] { return string(string_join(nullptr, "x")); }},
+     [] { return string_value(string_join(nullptr, "x")); }},
     {"string_join.null-right", "string_join", "\"x\", NULL", "null string on the right", BEFORE, RUNNING,
-     [] { return string(string_join("x", nullptr)); }},
+     [] { return string_value(string_join("x", nullptr)); }},
     {"string_join.heap", "string_join", "malloc'd \"heap text\", \"x\"", "string the runtime never made",
-     BEFORE, RUNNING, [] { return string(string_join(heap_text(), "x")); }},
+     BEFORE, RUNNING, [] { return string_value(string_join(heap_text(), "x")); }},
     {"string_join.released", "string_join", "released \"released\", \"x\"",
      "string used after qel_runtime_cleanup", BEFORE, RUNNING,
-     [] { return string(string_join(released_string(), "x")); }},
+     [] { return string_value(string_join(released_string(), "x")); }},
     {"string_join.before-start", "string_join", "\"a\", \"b\"", "before qel_runtime_init", "", NOT_STARTED,
-     [] { return string(string_join("a", "b")); }},
+     [] { return string_value(string_join("a", "b")); }},
     {"char_ord.byte-0",
      "char_ord",
      "(char)0",

@@ -129,7 +129,7 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     for (std::size_t i = probed.cases.size(); i < cases.size(); ++i)
         report.not_run.push_back({cases[i].name, qel::group_of(cases[i].name)});
     print_report(options, probed, report, baseline, all_cases);
-    state.files.write(report);
+    state.files.write_all(report);
     return report.fails() ? findings_status : all_clean_status;
 }
 

@@ -197,7 +197,7 @@ int run(Options &options, ToolRun &state) {
     }
     table.clear_progress();
     end_of_run(options, expectations, results, style, report);
-    state.files.write(report);
+    state.files.write_all(report);
     return report.fails() ? 1 : 0;
 }
 
