@@ -13,16 +13,16 @@ namespace {
 const char *level_word(Level level) { return level == Level::reference ? "reference" : "required"; }
 
 std::string finding(const Difference &difference) {
-    std::string text = "{" + json_member("what", json_string(difference.what));
+    std::string text = "{" + json_member("what", json_string(what_text(difference)));
     text += ", " + json_member("run", json_string(run_name_text(difference.run)));
     text += ", " + json_member("level", json_string(level_word(difference.level)));
-    text += ", " + json_member("brief", json_string(difference.brief));
-    text += ", " + json_member("notes", json_string_array(difference.notes));
+    text += ", " + json_member("brief", json_string(brief_text(difference)));
+    text += ", " + json_member("notes", json_string_array(note_lines(difference)));
     if (difference.compared != Compared::nothing) {
         text += ", " + json_member("compared",
                                    json_string(difference.compared == Compared::bytes ? "bytes" : "values"));
-        text += ", " + json_member("expected", json_string(difference.expected));
-        text += ", " + json_member("actual", json_string(difference.actual));
+        text += ", " + json_member("expected", json_string(expected_text(difference)));
+        text += ", " + json_member("actual", json_string(actual_text(difference)));
     }
     if (difference.compared == Compared::bytes)
         text += ", " + json_member("first_difference", std::to_string(difference.first_difference));

@@ -4,6 +4,7 @@
 
 #include "finding_text.h"
 #include "seconds_text.h"
+#include "summary_text.h"
 #include "xml_text.h"
 
 namespace qel {
@@ -13,7 +14,7 @@ namespace {
 std::string details_of(const ProgramResult &result) {
     std::string details;
     for (const auto &difference : result.differences)
-        details += difference.what + " differs:\n" + detail_text(difference);
+        details += what_text(difference) + " differs:\n" + detail_text(difference);
     if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
     return xml_text(details);
 }
