@@ -6,10 +6,12 @@
 
 #include "finding_text.h"
 #include "runner_fixture.h"
+#include "summary_text.h"
 #include "table.h"
 
 namespace {
 
+using qel::Aspect;
 using qel::Level;
 
 qel::Expectation failing_program() {
@@ -218,39 +220,63 @@ TEST(Judge, NamesTheStalePreFillOfTheResultFile) {
               "file was not emptied)\n");
 }
 
-// A finding holds what was expected and what was seen as they are, for the writers to word.
+// A finding holds what was expected and what was seen as they are, for the writers to word:
+// texts as bytes, an exit status against how the run ended, records as their bytes.
 TEST(Judge, AFindingHoldsTheExpectedAndActualAsFacts) {
     const std::string record("\0\xff\xff\xff\xff", 5);
+    const std::string trace = "qel_runtime_init()\nqel_runtime_cleanup()\n";
     const struct {
         const char *what;
         qel::ProgramRuns runs;
-        std::string kind;
-        qel::Compared compared;
+        Aspect aspect;
         std::string expected, actual;
         std::size_t first_difference;
-    } cases[] = {
-        {"stdout", runs_of(exited(0, "-2\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
-         "stdout", qel::Compared::bytes, "-1\n", "-2\n", 1},
-        {"stderr", runs_of(exited(0, "-1\n", "oops", record), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
-         "stderr", qel::Compared::bytes, "", "oops", 0},
-        {"trace", runs_of(exited(0, "-1\n", "", record), "qel_runtime_init()\n"), "trace",
-         qel::Compared::bytes, "qel_runtime_init()\nqel_runtime_cleanup()\n", "qel_runtime_init()\n", 19},
-        {"exit status", runs_of(exited(3, "-1\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
-         "exit status", qel::Compared::values, "exit status 0", "exit status 3", 0},
-        {"record",
-         runs_of(exited(0, "-1\n", "", std::string(1, '\0')), "qel_runtime_init()\nqel_runtime_cleanup()\n"),
-         "result record", qel::Compared::values, "00 ff ff ff ff (5 bytes)", "00 (1 byte)", 0},
+    } texts[] = {
+        {"stdout", runs_of(exited(0, "-2\n", "", record), trace), Aspect::standard_output, "-1\n", "-2\n", 1},
+        {"stderr", runs_of(exited(0, "-1\n", "oops", record), trace), Aspect::standard_error, "", "oops", 0},
+        {"trace", runs_of(exited(0, "-1\n", "", record), "qel_runtime_init()\n"), Aspect::trace, trace,
+         "qel_runtime_init()\n", 19},
     };
-    for (const auto &c : cases) {
+    for (const auto &c : texts) {
         auto found = qel::judge(returning_program(), c.runs);
         ASSERT_FALSE(found.empty()) << c.what;
         const qel::Difference &first = found.front();
-        EXPECT_EQ(first.what, c.kind) << c.what;
-        EXPECT_EQ(first.compared, c.compared) << c.what;
+        EXPECT_EQ(first.aspect, c.aspect) << c.what;
+        EXPECT_EQ(first.compared, qel::Compared::bytes) << c.what;
         EXPECT_EQ(first.expected, c.expected) << c.what;
         EXPECT_EQ(first.actual, c.actual) << c.what;
         EXPECT_EQ(first.first_difference, c.first_difference) << c.what;
     }
+
+    qel::Run crashed = exited(0, "-1\n", "", record);
+    crashed.process.exited = false;
+    crashed.process.signal = 6;
+    const struct {
+        const char *what;
+        qel::ProgramRuns runs;
+        std::optional<int> expected;
+        qel::RunEnd ended;
+        bool stopped;
+    } statuses[] = {
+        {"another status", runs_of(exited(3, "-1\n", "", record), trace), 0, qel::RunEnd::exited_with(3),
+         false},
+        {"a crash", runs_of(crashed, trace), 0, qel::RunEnd::killed_by(6), true},
+    };
+    for (const auto &c : statuses) {
+        auto found = qel::judge(returning_program(), c.runs);
+        ASSERT_FALSE(found.empty()) << c.what;
+        EXPECT_EQ(found[0].aspect, Aspect::exit_status) << c.what;
+        EXPECT_EQ(found[0].compared, qel::Compared::status) << c.what;
+        EXPECT_EQ(found[0].expected_status, c.expected) << c.what;
+        EXPECT_EQ(found[0].ended, c.ended) << c.what;
+        EXPECT_EQ(found[0].stopped, c.stopped) << c.what;
+    }
+
+    auto found = qel::judge(returning_program(), runs_of(exited(0, "-1\n", "", std::string(1, '\0')), trace));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].compared, qel::Compared::records);
+    EXPECT_EQ(found[0].expected_records, std::vector<std::string>{record});
+    EXPECT_EQ(found[0].actual_record, std::string(1, '\0'));
 }
 
 // A program that prints ints and lines: its output leaves printint's and println's forms open.
@@ -305,7 +331,7 @@ TEST(Judge, NamesTheFirstByteThatNoSingleFormExplains) {
     auto found = qel::judge(printing_program(),
                             runs_of(exited(0, "-5  12\nx \r\n70\n", "", record), *printing_program().trace));
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].what, "stdout");
+    EXPECT_EQ(found[0].aspect, Aspect::standard_output);
     expect_contains(qel::detail_text(found[0]),
                     {"no single form of printint and println explains byte 9 of stdout\n",
                      "first difference at byte 9 (line 2)", "> 2 \"x \\r\\n\""});
@@ -357,6 +383,20 @@ TEST(Judge, AcceptsTheOutcomesLeftOpenAndNothingElse) {
         });
 }
 
+// A run that meets an outcome accepted besides ours holds what differs from ours.
+TEST(Judge, AnOutcomeAcceptedBesidesOursHoldsItsFindingsAgainstOurs) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    auto found = qel::judge(open_line_end(),
+                            runs_of(exited(0, "a\r\n-1\n", "", record), *open_line_end().accepted[0].trace));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].aspect, Aspect::outcome);
+    ASSERT_EQ(found[0].notes.size(), 1u);
+    const auto *other = std::get_if<qel::OtherOutcome>(&found[0].notes[0]);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->about, "readline keeps the \\r");
+    EXPECT_EQ(qel::kinds_of(other->ours), "stdout, trace");
+}
+
 // The report leads with what fails the level judged and tells the reference's part apart.
 TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
     qel::ProgramResult result;
@@ -365,12 +405,13 @@ TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
     result.judged = Level::required;
     result.verdict = qel::Verdict::fail;
     result.differences = {
-        {Level::required, "trace", "trace", {"first difference at byte 30"}},
-        {Level::reference,
-         "exit status",
-         "killed by signal 6 (Aborted) (ours 70)",
-         {"expected exit status 70"}},
-        {Level::reference, "stderr", "message", {"first difference at byte 0"}},
+        {Level::required, Aspect::trace, qel::RunName::traced, {qel::Remark::no_trace_file}},
+        {.level = Level::reference,
+         .aspect = Aspect::exit_status,
+         .compared = qel::Compared::status,
+         .ended = qel::RunEnd::killed_by(6),
+         .expected_status = 70},
+        {.level = Level::reference, .aspect = Aspect::standard_error, .compared = qel::Compared::bytes},
     };
     qel::TableStyle style{6, false, {}};
     EXPECT_EQ(
@@ -379,7 +420,7 @@ TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
         "message\n");
     EXPECT_EQ(qel::details_of({result}, style),
               "\n--- arrays (" + result.seen +
-                  ")\n  trace differs:\n    first difference at byte 30\n"
+                  ")\n  trace differs:\n    no trace file was written\n"
                   "  differs from the reference only: killed by signal 6 (Aborted) (ours 70), message\n");
 
     result.judged = Level::reference;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "run_end.h"
+
 namespace qel {
 
 inline constexpr std::size_t default_capture_limit = 16 * 1024 * 1024;
@@ -51,16 +53,12 @@ struct ProcessResult {
     bool left_processes = false;
     long peak_rss_kib = 0;  // the child's largest resident set
 
+    // How it ended; a limit it passed comes first, the output's before the time's.
+    RunEnd ending() const;
     // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s",
     // "stdout exceeds 16 MiB"
-    std::string how_it_ended() const;
+    std::string how_it_ended() const { return ending_text(ending()); }
 };
-
-// A duration as a person reads it: "10 s", "0.5 s", "2 ms", "0.4 ms".
-std::string readable_duration(std::chrono::nanoseconds duration);
-
-// A size as a person reads it: "16 MiB", "64 KiB", "100 bytes".
-std::string readable_size(std::size_t bytes);
 
 // Throws std::runtime_error when the program cannot be started at all, and Interrupted
 // (interruption.h) when the tool caught a signal to stop: the child is then killed and

@@ -55,8 +55,8 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
     result.judged = judging.level;
     fs::path program = settings.program_dir / expected.program;
     if (!fs::exists(program)) {
-        result.differences.push_back(
-            Difference{Level::required, "program", "program", {program.string() + " does not exist"}});
+        result.differences.push_back(Difference{
+            Level::required, Aspect::program, RunName::with_file, {MissingProgram{program.string()}}});
     } else {
         TemporaryDirectory scratch;
         ProgramRuns runs = run_program(expected, settings, scratch.path());

@@ -2,6 +2,7 @@
 
 #include "difference.h"
 #include "escape.h"
+#include "runs.h"
 
 namespace qel {
 
@@ -9,34 +10,207 @@ namespace {
 
 constexpr const char *indent = "    ";
 
-std::string comparison(const Difference &difference) {
-    switch (difference.compared) {
-        case Compared::nothing: return "";
-        case Compared::bytes: return describe_text_difference(difference.expected, difference.actual);
-        case Compared::values: {
-            std::string text = indent;
-            text += "expected ";
-            text += difference.expected;
-            if (difference.ours) text += " (ours)";
-            if (!difference.actual_told) {
-                text += ", got ";
-                text += difference.actual;
-            }
-            return text + "\n";
-        }
+const char *aspect_word(Aspect aspect) {
+    switch (aspect) {
+        case Aspect::program: return "program";
+        case Aspect::time: return "time";
+        case Aspect::output_size: return "output size";
+        case Aspect::exit_status: return "exit status";
+        case Aspect::processes_left: return "processes left running";
+        case Aspect::standard_output: return "stdout";
+        case Aspect::standard_error: return "stderr";
+        case Aspect::result_record: return "result record";
+        case Aspect::file_made: return "file made";
+        case Aspect::trace: return "trace";
+        case Aspect::trace_ending: return "trace";
+        case Aspect::outcome: return "outcome";
     }
     return "";
 }
 
+// A trace comes from the traced run alone, so it needs no name of its run.
+const char *run_words(const Difference &difference) {
+    if (difference.aspect == Aspect::trace || difference.aspect == Aspect::trace_ending) return "";
+    switch (difference.run) {
+        case RunName::with_file: return "";
+        case RunName::without_file: return " without QEL_RESULT_FILE";
+        case RunName::traced: return " when traced";
+    }
+    return "";
+}
+
+std::string form_words(const FormNotOurs &note) {
+    const OutputForms ours;
+    if (note.form == Form::integer)
+        return "printint writes -1 as " + visible(note.forms.int_text(-1)) + " (ours " +
+               visible(ours.int_text(-1)) + ")";
+    return "println ends lines with " + visible(note.forms.line_end) + " (ours " + visible(ours.line_end) +
+           ")";
+}
+
+template <typename Kind>
+const Kind *first_note(const Difference &difference) {
+    for (const auto &note : difference.notes) {
+        if (const auto *found = std::get_if<Kind>(&note)) return found;
+    }
+    return nullptr;
+}
+
+std::string ended_words(const Difference &difference) {
+    return difference.ended ? ending_text(*difference.ended) : "";
+}
+
+// "empty", "00", "00 ff ff ff ff": short, for the program's line.
+std::string short_record(const std::string &record) {
+    if (record.empty()) return "empty";
+    std::string hex = hex_bytes(record);
+    return hex.substr(0, hex.find(" ("));
+}
+
+std::string short_records(const std::vector<std::string> &records) {
+    std::string text;
+    for (const auto &record : records) text += (text.empty() ? "" : " or ") + short_record(record);
+    return text;
+}
+
+std::string record_words(const std::string &record) {
+    return record.empty() ? std::string("an empty file") : hex_bytes(record);
+}
+
+std::string records_words(const std::vector<std::string> &records) {
+    std::string text;
+    for (const auto &record : records) text += (text.empty() ? "" : " or ") + record_words(record);
+    return text;
+}
+
+std::string seen_record_words(const std::optional<std::string> &record) {
+    if (!record) return "no file";
+    if (*record == stale_record) return "the stale bytes written before the run (the file was not emptied)";
+    return record_words(*record);
+}
+
+std::string record_brief(const Difference &difference) {
+    if (difference.level == Level::required) return "result record";
+    std::string seen = difference.actual_record ? short_record(*difference.actual_record) : "missing";
+    return "result file " + seen + " (ours " + short_records(difference.expected_records) + ")";
+}
+
+std::string status_brief(const Difference &difference) {
+    std::string text = ended_words(difference);
+    if (difference.level == Level::reference && difference.expected_status)
+        text += " (ours " + std::to_string(*difference.expected_status) + ")";
+    return text;
+}
+
+const char *remark_words(Remark remark) {
+    switch (remark) {
+        case Remark::time_limit: return "the limit is set with --timeout";
+        case Remark::capture_limit: return "the limit is set with --capture-limit";
+        case Remark::process_left_ended:
+            return "the program ended while a process it started still ran; the runner ended it";
+        case Remark::result_line_after:
+            return "a result line after what the program printed: the run went on after the failure";
+        case Remark::no_expected_trace: return "no expected trace for this program";
+        case Remark::no_trace_file: return "no trace file was written";
+    }
+    return "";
+}
+
+// The lines of one note.
+struct NoteLines {
+    std::vector<std::string> &lines;
+
+    void operator()(Remark remark) const { lines.emplace_back(remark_words(remark)); }
+    void operator()(const UnexplainedByte &note) const {
+        lines.push_back("no single form of printint and println explains byte " +
+                        std::to_string(note.offset) + " of stdout");
+    }
+    void operator()(const FormNotOurs &note) const { lines.push_back(form_words(note)); }
+    void operator()(const StrayFile &note) const { lines.push_back(note.name); }
+    void operator()(const MissingProgram &note) const { lines.push_back(note.path + " does not exist"); }
+    void operator()(const OtherOutcome &note) const {
+        lines.push_back(note.about + "; against ours:");
+        for (const auto &difference : note.ours)
+            lines.push_back("  " + what_text(difference) + ": " + detail_first_line(difference));
+    }
+};
+
+std::string comparison(const Difference &difference) {
+    switch (difference.compared) {
+        case Compared::nothing: return "";
+        case Compared::bytes: return describe_text_difference(difference.expected, difference.actual);
+        case Compared::status:
+        case Compared::records: break;
+    }
+    std::string text = indent;
+    text += "expected " + expected_text(difference);
+    if (difference.compared == Compared::status && difference.level == Level::reference) text += " (ours)";
+    // A run that did not finish is headed by how it ended, which then needs no repeating.
+    if (!difference.stopped) text += ", got " + actual_text(difference);
+    return text + "\n";
+}
+
 }  // namespace
+
+std::string what_text(const Difference &difference) {
+    return std::string(aspect_word(difference.aspect)) + run_words(difference);
+}
+
+std::string brief_text(const Difference &difference) {
+    switch (difference.aspect) {
+        case Aspect::time:
+        case Aspect::output_size: return ended_words(difference);
+        case Aspect::exit_status: return status_brief(difference);
+        case Aspect::processes_left: return "left a process running";
+        case Aspect::standard_output: {
+            const auto *form = first_note<FormNotOurs>(difference);
+            return form ? form_words(*form) : what_text(difference);
+        }
+        case Aspect::standard_error: return difference.level == Level::reference ? "message" : "stderr";
+        case Aspect::result_record: return record_brief(difference);
+        case Aspect::file_made: return "file made";
+        case Aspect::trace_ending: return "trace ending";
+        case Aspect::outcome: {
+            const auto *other = first_note<OtherOutcome>(difference);
+            return other ? other->about : what_text(difference);
+        }
+        case Aspect::program:
+        case Aspect::trace: break;
+    }
+    return what_text(difference);
+}
+
+std::vector<std::string> note_lines(const Difference &difference) {
+    std::vector<std::string> lines;
+    for (const auto &note : difference.notes) std::visit(NoteLines{lines}, note);
+    return lines;
+}
+
+std::string expected_text(const Difference &difference) {
+    switch (difference.compared) {
+        case Compared::nothing: return "";
+        case Compared::bytes: return difference.expected;
+        case Compared::status:
+            return difference.expected_status ? "exit status " + std::to_string(*difference.expected_status)
+                                              : "a failure (an exit status other than 0, or a signal)";
+        case Compared::records: return records_words(difference.expected_records);
+    }
+    return "";
+}
+
+std::string actual_text(const Difference &difference) {
+    switch (difference.compared) {
+        case Compared::nothing: return "";
+        case Compared::bytes: return difference.actual;
+        case Compared::status: return ended_words(difference);
+        case Compared::records: return seen_record_words(difference.actual_record);
+    }
+    return "";
+}
 
 std::string detail_text(const Difference &difference) {
     std::string text;
-    for (const auto &note : difference.notes) {
-        text += indent;
-        text += note;
-        text += '\n';
-    }
+    for (const auto &line : note_lines(difference)) text += indent + line + '\n';
     text += comparison(difference);
     if (!difference.later_stderr.empty()) {
         text += indent;

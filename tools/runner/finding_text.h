@@ -1,13 +1,32 @@
-// A finding told in lines for the table and JUnit: its notes, then the comparison of what
-// was expected with what was seen, each line indented under the finding's heading.
+// A finding worded from its facts, for the table, JUnit and JSON: its name, its brief
+// for the program's line, its notes, what was expected and seen, and its detail, told
+// in lines indented under the finding's heading.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "result.h"
 
 namespace qel {
 
+// What differed, with the run when it is not the first: "exit status when traced".
+std::string what_text(const Difference &difference);
+
+// For the program's line: "exit status 3 (ours 70)", "message", "result file 00 (ours empty)".
+std::string brief_text(const Difference &difference);
+
+// The notes, a line each, as the detail tells them first (without its indent).
+std::vector<std::string> note_lines(const Difference &difference);
+
+// What was expected and what was seen, each as one value: a comparison of bytes gives
+// the bytes as they are, one of an exit status or a record gives it in words ("exit
+// status 0", "a failure (an exit status other than 0, or a signal)", "00 (1 byte)");
+// empty when the finding compares nothing.
+std::string expected_text(const Difference &difference);
+std::string actual_text(const Difference &difference);
+
+// The notes, then the comparison, then a later run's stderr, each line indented.
 std::string detail_text(const Difference &difference);
 
 // The first line of the detail, without its indent.

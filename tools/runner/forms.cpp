@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "escape.h"
-
 namespace qel {
 
 namespace {
@@ -219,16 +217,13 @@ FormMatch learn_forms(const std::vector<Segment> &segments, std::string_view out
     return FormSearch(segments, output, prefix_only).run();
 }
 
-std::vector<std::string> form_differences(const OutputForms &forms) {
+std::vector<Form> forms_not_ours(const OutputForms &forms) {
     const OutputForms ours;
-    std::vector<std::string> differences;
+    std::vector<Form> differing;
     if (forms.int_prefix != ours.int_prefix || forms.int_suffix != ours.int_suffix)
-        differences.push_back("printint writes -1 as " + visible(forms.int_text(-1)) + " (ours " +
-                              visible(ours.int_text(-1)) + ")");
-    if (forms.line_end != ours.line_end)
-        differences.push_back("println ends lines with " + visible(forms.line_end) + " (ours " +
-                              visible(ours.line_end) + ")");
-    return differences;
+        differing.push_back(Form::integer);
+    if (forms.line_end != ours.line_end) differing.push_back(Form::line_end);
+    return differing;
 }
 
 }  // namespace qel

@@ -49,7 +49,10 @@ struct FormMatch {
 // prefix_only, its beginning (a failing run's output may go on with a message).
 FormMatch learn_forms(const std::vector<Segment> &segments, std::string_view output, bool prefix_only);
 
-// "println ends lines with "\r\n" (ours "\n")" for each form that is not ours.
-std::vector<std::string> form_differences(const OutputForms &forms);
+// The two forms a runtime chooses: printint's text around an int, println's line end.
+enum class Form { integer, line_end };
+
+// The forms in which `forms` are not ours, printint's first.
+std::vector<Form> forms_not_ours(const OutputForms &forms);
 
 }  // namespace qel

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "difference.h"
-#include "escape.h"
-#include "finding_text.h"
 #include "forms.h"
 
 namespace qel {
@@ -17,40 +15,39 @@ struct OutputMatch {
     std::size_t length = 0;  // matched: the bytes of stdout that the expected output explains
     OutputForms forms;       // the forms learnt from the run
     std::string expected;    // the expected stdout under those forms
-    std::string note;        // not matched: what the forms could not explain; empty: none
+    std::optional<UnexplainedByte> unexplained;  // not matched: the first byte no forms explain
 };
 
 class Findings {
   public:
     explicit Findings(const Expectation &expected) : expected_(expected) {}
 
-    Difference &add(Level level, std::string what, std::string brief, std::vector<std::string> notes = {},
-                    bool stopped = false) {
-        return found_.emplace_back(
-            Difference{level, std::move(what), std::move(brief), std::move(notes), stopped, run_});
+    Difference &add(Level level, Aspect aspect, std::vector<Note> notes = {}, bool stopped = false) {
+        return found_.emplace_back(Difference{level, aspect, run_, std::move(notes), stopped});
     }
-    Difference &add_bytes(Level level, std::string what, std::string brief, std::string_view expected,
-                          std::string_view actual, std::vector<std::string> notes = {}) {
-        Difference &found = add(level, std::move(what), std::move(brief), std::move(notes));
+    Difference &add_bytes(Level level, Aspect aspect, std::string_view expected, std::string_view actual,
+                          std::vector<Note> notes = {}) {
+        Difference &found = add(level, aspect, std::move(notes));
         found.compared = Compared::bytes;
         found.expected = expected;
         found.actual = actual;
         found.first_difference = first_difference_of(expected, actual);
         return found;
     }
-    Difference &add_values(Level level, std::string what, std::string brief, std::string expected,
-                           std::string actual, bool stopped = false) {
-        Difference &found = add(level, std::move(what), std::move(brief), {}, stopped);
-        found.compared = Compared::values;
-        found.expected = std::move(expected);
-        found.actual = std::move(actual);
+    // How the run ended against the exit status expected (none: any failure).
+    Difference &add_status(Level level, std::optional<int> expected, const ProcessResult &process,
+                           bool stopped = false) {
+        Difference &found = add(level, Aspect::exit_status, {}, stopped);
+        found.compared = Compared::status;
+        found.ended = process.ending();
+        found.expected_status = expected;
         return found;
     }
     void in(RunName run) { run_ = run; }  // the run that the next findings come from
     std::vector<Difference> take() { return std::move(found_); }
 
-    void ending(const Run &run, const char *which, const Run *first);
-    void leftovers(const Run &run, const char *which, const Run *first);
+    void ending(const Run &run, const Run *first);
+    void leftovers(const Run &run, const Run *first);
     void output(const Run &run);
     OutputMatch match_output(const std::string &out) const;
     void message(const Run &run);
@@ -64,8 +61,6 @@ class Findings {
     std::vector<Difference> found_;
     RunName run_ = RunName::with_file;
 };
-
-std::string status_text(int status) { return "exit status " + std::to_string(status); }
 
 bool same_ending(const ProcessResult &a, const ProcessResult &b) {
     return a.timed_out == b.timed_out && a.exited == b.exited && a.exit_status == b.exit_status &&
@@ -81,44 +76,33 @@ void note_stderr(Difference &found, const Run &run, const Run *first) {
     found.later_stderr_cut = err.size() > shown;
 }
 
-void Findings::ending(const Run &run, const char *which, const Run *first) {
+void Findings::ending(const Run &run, const Run *first) {
     if (first != nullptr && same_ending(run.process, first->process)) return;  // told once, for the first
     const ProcessResult &process = run.process;
-    std::string seen = process.how_it_ended();
-    std::string what = std::string("exit status") + which;
     auto required = expected_.required.status;
     int ours = *expected_.reference.status;
     bool success = process.exited && process.exit_status == 0;
+    Difference *found = nullptr;
     if (process.timed_out) {
-        note_stderr(add(Level::required, "time" + std::string(which), seen,
-                        {"the limit is set with --timeout"}, true),
-                    run, first);
+        found = &add(Level::required, Aspect::time, {Remark::time_limit}, true);
+        found->ended = process.ending();
     } else if (process.stdout_exceeded || process.stderr_exceeded) {
-        note_stderr(add(Level::required, "output size" + std::string(which), seen,
-                        {"the limit is set with --capture-limit"}, true),
-                    run, first);
+        found = &add(Level::required, Aspect::output_size, {Remark::capture_limit}, true);
+        found->ended = process.ending();
     } else if (required && (!process.exited || process.exit_status != *required)) {
-        Difference &found =
-            add_values(Level::required, what, seen, status_text(*required), seen, !process.exited);
-        // A crash leads the report with how the run ended, so it needs saying only once.
-        found.actual_told = !process.exited;
-        note_stderr(found, run, first);
+        // Where a status is expected, a crash stopped the run: the report leads with it.
+        found = &add_status(Level::required, required, process, !process.exited);
     } else if (!required && success) {
-        note_stderr(add_values(Level::required, what, seen,
-                               "a failure (an exit status other than 0, or a signal)", seen),
-                    run, first);
+        found = &add_status(Level::required, std::nullopt, process);
     } else if (!process.exited || process.exit_status != ours) {
-        Difference &found = add_values(Level::reference, what, seen + " (ours " + std::to_string(ours) + ")",
-                                       status_text(ours), seen);
-        found.ours = true;
-        note_stderr(found, run, first);
+        found = &add_status(Level::reference, ours, process);
     }
+    if (found != nullptr) note_stderr(*found, run, first);
 }
 
-void Findings::leftovers(const Run &run, const char *which, const Run *first) {
+void Findings::leftovers(const Run &run, const Run *first) {
     if (!run.process.left_processes || (first != nullptr && first->process.left_processes)) return;
-    add(Level::reference, std::string("processes left running") + which, "left a process running",
-        {"the program ended while a process it started still ran; the runner ended it"});
+    add(Level::reference, Aspect::processes_left, {Remark::process_left_ended});
 }
 
 // The expected stdout under the forms the run's own printint and println use, when the
@@ -130,15 +114,12 @@ OutputMatch Findings::match_output(const std::string &out) const {
     std::string console = segments ? render(*segments, {}) : "";
     if (!segments || !has_open_forms(*segments) || !expected.starts_with(console)) {
         bool matched = expected_.fails() ? out.starts_with(expected) : out == expected;
-        return {matched, expected.size(), {}, expected, ""};
+        return {matched, expected.size(), {}, expected, std::nullopt};
     }
     segments->push_back({Segment::Kind::text, expected.substr(console.size()), 0});
     FormMatch match = learn_forms(*segments, out, expected_.fails());
-    if (match.matched) return {true, match.length, match.forms, render(*segments, match.forms), ""};
-    std::string learnt = render(*segments, match.partial);
-    return {false, 0, match.partial, learnt,
-            "no single form of printint and println explains byte " + std::to_string(match.furthest) +
-                " of stdout"};
+    if (match.matched) return {true, match.length, match.forms, render(*segments, match.forms), std::nullopt};
+    return {false, 0, match.partial, render(*segments, match.partial), UnexplainedByte{match.furthest}};
 }
 
 void Findings::output(const Run &run) {
@@ -146,19 +127,19 @@ void Findings::output(const Run &run) {
     if (out == expected_.out) return;
     OutputMatch match = match_output(out);
     if (!match.matched) {
-        std::vector<std::string> notes;
-        if (!match.note.empty()) notes.push_back(match.note);
-        add_bytes(Level::required, "stdout", "stdout", match.expected, out, std::move(notes));
+        std::vector<Note> notes;
+        if (match.unexplained) notes.emplace_back(*match.unexplained);
+        add_bytes(Level::required, Aspect::standard_output, match.expected, out, std::move(notes));
         return;
     }
-    for (const auto &form : form_differences(match.forms))
-        add_bytes(Level::reference, "stdout", form, expected_.out, out, {form});
+    for (Form form : forms_not_ours(match.forms))
+        add_bytes(Level::reference, Aspect::standard_output, expected_.out, out,
+                  {FormNotOurs{form, match.forms}});
     if (match.length == out.size()) return;
     if (holds_result_line(std::string_view(out).substr(match.length))) {
-        add_bytes(Level::required, "stdout", "stdout", match.expected, out,
-                  {"a result line after what the program printed: the run went on after the failure"});
+        add_bytes(Level::required, Aspect::standard_output, match.expected, out, {Remark::result_line_after});
     } else {
-        add_bytes(Level::reference, "stdout", "stdout", match.expected, out);
+        add_bytes(Level::reference, Aspect::standard_output, match.expected, out);
     }
 }
 
@@ -167,77 +148,48 @@ void Findings::message(const Run &run) {
     for (Level level : {Level::required, Level::reference}) {
         const auto &wanted = expected_.at(level).err;
         if (!wanted || err == *wanted) continue;
-        std::string brief = level == Level::reference ? "message" : "stderr";
-        add_bytes(level, "stderr", brief, *wanted, err);
+        add_bytes(level, Aspect::standard_error, *wanted, err);
         return;
     }
-}
-
-std::string record_text(const std::optional<std::string> &record) {
-    if (!record) return "no file";
-    if (*record == stale_record) return "the stale bytes written before the run (the file was not emptied)";
-    if (record->empty()) return "an empty file";
-    return hex_bytes(*record);
-}
-
-// "empty", "00", "00 ff ff ff ff": short, for the program's line.
-std::string short_record(const std::string &record) {
-    if (record.empty()) return "empty";
-    std::string hex = hex_bytes(record);
-    return hex.substr(0, hex.find(" ("));
-}
-
-std::string records_text(const std::vector<std::string> &records, bool brief) {
-    std::string text;
-    for (const auto &record : records) {
-        text += text.empty() ? "" : " or ";
-        text += brief            ? short_record(record)
-                : record.empty() ? std::string("an empty file")
-                                 : hex_bytes(record);
-    }
-    return text;
 }
 
 void Findings::record(const Run &run) {
     for (Level level : {Level::required, Level::reference}) {
         const auto &allowed = expected_.at(level).records;
         if (run.record && std::find(allowed.begin(), allowed.end(), *run.record) != allowed.end()) continue;
-        std::string brief = "result record";
-        if (level == Level::reference) {
-            std::string seen = run.record ? short_record(*run.record) : "missing";
-            brief = "result file " + seen + " (ours " + records_text(allowed, true) + ")";
-        }
-        add_values(level, "result record", brief, records_text(allowed, false), record_text(run.record));
+        Difference &found = add(level, Aspect::result_record);
+        found.compared = Compared::records;
+        found.expected_records = allowed;
+        found.actual_record = run.record;
         return;
     }
 }
 
 void Findings::same_output(const Run &run, const Run &first) {
     if (run.process.out == first.process.out) return;
-    add_bytes(Level::required, "stdout without QEL_RESULT_FILE", "stdout without QEL_RESULT_FILE",
-              first.process.out, run.process.out);
+    add_bytes(Level::required, Aspect::standard_output, first.process.out, run.process.out);
 }
 
 void Findings::stray_files(const Run &run) {
     for (const auto &file : run.stray_files) {
-        add(Level::required, "file made without QEL_RESULT_FILE", "file made", {file});
+        add(Level::required, Aspect::file_made, {StrayFile{file}});
     }
 }
 
 void Findings::trace(const Run &run) {
     if (!expected_.trace) {
-        add(Level::required, "trace", "trace", {"no expected trace for this program"});
+        add(Level::required, Aspect::trace, {Remark::no_expected_trace});
         return;
     }
     std::string actual = run.trace.value_or("");
     if (actual == *expected_.trace) return;
     bool ending_only = expected_.fails() && without_ending(actual) == without_ending(*expected_.trace);
     if (ending_only) {
-        add_bytes(Level::reference, "trace", "trace ending", *expected_.trace, actual);
+        add_bytes(Level::reference, Aspect::trace_ending, *expected_.trace, actual);
     } else {
-        std::vector<std::string> notes;
-        if (!run.trace) notes.push_back("no trace file was written");
-        add_bytes(Level::required, "trace", "trace", *expected_.trace, actual, std::move(notes));
+        std::vector<Note> notes;
+        if (!run.trace) notes.emplace_back(Remark::no_trace_file);
+        add_bytes(Level::required, Aspect::trace, *expected_.trace, actual, std::move(notes));
     }
 }
 
@@ -273,22 +225,22 @@ namespace {
 
 std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns &runs) {
     Findings findings(expected);
-    findings.ending(runs.with_file, "", nullptr);
-    findings.leftovers(runs.with_file, "", nullptr);
+    findings.ending(runs.with_file, nullptr);
+    findings.leftovers(runs.with_file, nullptr);
     findings.output(runs.with_file);
     findings.message(runs.with_file);
     findings.record(runs.with_file);
     if (runs.without_file.made) {
         findings.in(RunName::without_file);
-        findings.ending(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
-        findings.leftovers(runs.without_file, " without QEL_RESULT_FILE", &runs.with_file);
+        findings.ending(runs.without_file, &runs.with_file);
+        findings.leftovers(runs.without_file, &runs.with_file);
         findings.same_output(runs.without_file, runs.with_file);
         findings.stray_files(runs.without_file);
     }
     if (runs.traced.made) {
         findings.in(RunName::traced);
-        findings.ending(runs.traced, " when traced", &runs.with_file);
-        findings.leftovers(runs.traced, " when traced", &runs.with_file);
+        findings.ending(runs.traced, &runs.with_file);
+        findings.leftovers(runs.traced, &runs.with_file);
         findings.trace(runs.traced);
     }
     return findings.take();
@@ -311,19 +263,6 @@ std::vector<Difference> judge_as_accepted(const Expectation &expected, const Acc
     return judge_as(other, runs);
 }
 
-// What differs from ours when the run met another accepted outcome, a note each.
-std::vector<std::string> against_ours(const std::string &about, const std::vector<Difference> &ours) {
-    std::vector<std::string> notes{about + "; against ours:"};
-    for (const auto &difference : ours) {
-        std::string line = "  ";
-        line += difference.what;
-        line += ": ";
-        line += detail_first_line(difference);
-        notes.push_back(std::move(line));
-    }
-    return notes;
-}
-
 }  // namespace
 
 std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs) {
@@ -332,8 +271,10 @@ std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &ru
         for (const auto &accepted : expected.accepted) {
             std::vector<Difference> other = judge_as_accepted(expected, accepted, runs);
             if (!meets_required(other)) continue;
-            other.insert(other.begin(), Difference{Level::reference, "outcome", accepted.about,
-                                                   against_ours(accepted.about, found)});
+            other.insert(other.begin(), Difference{Level::reference,
+                                                   Aspect::outcome,
+                                                   RunName::with_file,
+                                                   {OtherOutcome{accepted.about, std::move(found)}}});
             found = std::move(other);
             break;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "finding_text.h"
+#include "summary_text.h"
 
 namespace qel {
 
@@ -10,28 +11,26 @@ namespace {
 
 const char *level_word(Level level) { return level == Level::reference ? "reference" : "required"; }
 
+// A comparison of two texts, of two values in words, or none.
 const char *compared_word(Compared compared) {
     switch (compared) {
         case Compared::nothing: return "nothing";
         case Compared::bytes: return "bytes";
-        case Compared::values: return "values";
+        case Compared::status:
+        case Compared::records: return "values";
     }
     return "nothing";
 }
 
 Finding finding_of(const Difference &difference) {
-    Finding finding{difference.what,
-                    run_name_text(difference.run),
-                    level_word(difference.level),
-                    difference.expected,
-                    difference.actual,
-                    {},
+    Finding finding{what_text(difference),     run_name_text(difference.run), level_word(difference.level),
+                    expected_text(difference), actual_text(difference),       {},
                     detail_text(difference)};
     if (difference.compared == Compared::bytes)
         finding.facts.push_back({"first_difference", static_cast<long long>(difference.first_difference)});
     finding.facts.push_back({"compared", std::string(compared_word(difference.compared))});
-    finding.facts.push_back({"brief", difference.brief});
-    finding.facts.push_back({"notes", difference.notes});
+    finding.facts.push_back({"brief", brief_text(difference)});
+    finding.facts.push_back({"notes", note_lines(difference)});
     finding.facts.push_back({"stopped", difference.stopped});
     if (!difference.later_stderr.empty()) finding.facts.push_back({"later_stderr", difference.later_stderr});
     return finding;
@@ -40,7 +39,7 @@ Finding finding_of(const Difference &difference) {
 std::string details_of(const ProgramResult &result) {
     std::string details;
     for (const auto &difference : result.differences)
-        details += difference.what + " differs:\n" + detail_text(difference);
+        details += what_text(difference) + " differs:\n" + detail_text(difference);
     if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
     return details;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "expectation.h"
+#include "finding_notes.h"
+#include "run_end.h"
 #include "verdict.h"
 
 namespace qel {
@@ -17,29 +19,48 @@ enum class RunName { with_file, without_file, traced };
 // The run's name in reports and kept files: "with-file", "without-file", "traced".
 const char *run_name_text(RunName run);
 
+// What a finding is about.  With the run it was found in, it names the finding:
+// "exit status without QEL_RESULT_FILE".
+enum class Aspect {
+    program,          // the program to run is not there
+    time,             // the run passed its time limit
+    output_size,      // the run wrote more than the capture limit
+    exit_status,      // how the run ended
+    processes_left,   // a process the program started still ran when it ended
+    standard_output,  // stdout, against the expected or, without a result file, the first run's
+    standard_error,   // stderr
+    result_record,    // the result file
+    file_made,        // a file made by the run without a result file
+    trace,            // the traced run's trace
+    trace_ending,     // the trace, where only how its last call ended differs
+    outcome,          // the run met an outcome the case accepts besides ours
+};
+
 // How a finding compares what was expected with what was seen.
 enum class Compared {
     nothing,  // the finding is told by its notes alone
     bytes,    // two texts: the writers show where they part
-    values,   // two values in words: "exit status 3", "00 (1 byte)"
+    status,   // how the run ended against the exit status expected
+    records,  // the result file against the records accepted
 };
 
-// A finding as facts; the writers word it.
+// A finding as facts; the writers word them.
 struct Difference {
     Level level;                       // the lowest level that it breaks
-    std::string what;                  // a few words: "stdout", "exit status", "trace"
-    std::string brief;                 // for the program's line: "exit status 3 (ours 70)"
-    std::vector<std::string> notes;    // what the comparison does not say, a line each, told first
-    bool stopped = false;              // the run did not finish: it timed out, crashed or printed too much
+    Aspect aspect;                     // what it is about
     RunName run = RunName::with_file;  // the run it was found in
-    Compared compared = Compared::nothing;
-    std::string expected{};            // bytes: the bytes expected; values: the value expected
-    std::string actual{};              // likewise what the run gave
-    std::size_t first_difference = 0;  // bytes: the offset of the first byte that differs
-    bool ours = false;                 // values: the value expected is the reference's own
-    bool actual_told = false;          // values: the brief already tells the actual value
-    std::string later_stderr{};        // a later run's stderr, its start, when the run ended otherwise
-    bool later_stderr_cut = false;     // later_stderr is only the start of it
+    std::vector<Note> notes{};         // what the comparison does not say, told first
+    bool stopped = false;              // the run did not finish: it timed out, crashed or printed too much
+    Compared compared = Compared::nothing;        // what it compares, told after the notes
+    std::string expected{};                       // bytes: the bytes expected
+    std::string actual{};                         // bytes: the bytes the run gave
+    std::size_t first_difference = 0;             // bytes: the offset of the first byte that differs
+    std::optional<RunEnd> ended{};                // time, output size, exit status: how the run ended
+    std::optional<int> expected_status{};         // status: the one expected; none: any failure
+    std::vector<std::string> expected_records{};  // records: the result file's contents accepted
+    std::optional<std::string> actual_record{};   // records: the file's bytes; none: no file
+    std::string later_stderr{};     // a later run's stderr, its start, when the run ended otherwise
+    bool later_stderr_cut = false;  // later_stderr is only the start of it
 };
 
 // What one run left, whole, for the kept output.
@@ -75,20 +96,8 @@ struct ProgramResult {
     bool failed_run() const { return verdict_fails(verdict); }
 };
 
-// What differed, each kind named once in the order found: "stdout, exit status".
-std::string kinds_of(const std::vector<Difference> &differences);
-
-// What went wrong at the level judged, in a line: "differs in stdout, exit status", or,
-// when the run did not finish, how it ended first: "timed out after 10 s; differs in
-// stdout; later runs skipped"; then, apart, what differs from the reference only:
-// "differs in trace; reference also differs: exit status 3 (ours 70), message".
-std::string failure_summary(const ProgramResult &result);
-
 // The differences that fail the level judged, and those that differ from the reference only.
 std::vector<Difference> failing_differences(const ProgramResult &result);
 std::vector<Difference> reference_only_differences(const ProgramResult &result);
-
-// The briefs of the reference-level differences: "exit status 3 (ours 70), message".
-std::string reference_briefs(const std::vector<Difference> &differences);
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "finding_text.h"
+#include "summary_text.h"
 
 namespace qel {
 
@@ -28,7 +29,8 @@ std::string reference_only_details(const ProgramResult &result, const TableStyle
     if (!style.verbose) return "  differs from the reference only: " + reference_briefs(only) + "\n";
     std::string text;
     for (const auto &difference : only)
-        text += "  " + difference.what + " differs from the reference only:\n" + detail_text(difference);
+        text +=
+            "  " + what_text(difference) + " differs from the reference only:\n" + detail_text(difference);
     return text;
 }
 
@@ -37,11 +39,11 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     bool first = true;
     for (const auto &difference : failing_differences(result)) {
         if (difference.stopped && (first || style.verbose)) {
-            text += "  " + difference.brief + "\n" + detail_text(difference);
+            text += "  " + brief_text(difference) + "\n" + detail_text(difference);
         } else if (first || style.verbose) {
-            text += "  " + difference.what + " differs:\n" + detail_text(difference);
+            text += "  " + what_text(difference) + " differs:\n" + detail_text(difference);
         } else {
-            text += "  also " + difference.what + ": " + detail_first_line(difference) + "\n";
+            text += "  also " + what_text(difference) + ": " + detail_first_line(difference) + "\n";
         }
         first = false;
     }
