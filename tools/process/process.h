@@ -49,7 +49,6 @@ struct ProcessResult {
     // The program ended, but something it started still ran in its process group, or
     // had left the group in a tool that is a subreaper (and was then killed).
     bool left_processes = false;
-    long peak_rss_kib = 0;  // the child's largest resident set
 
     // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s",
     // "stdout exceeds 16 MiB"
