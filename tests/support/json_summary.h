@@ -16,7 +16,8 @@ for c in d['cases']:
     print(c['name'], c['verdict'], 'fails' if c['fails'] else 'ok', c['level'], found or '-')
 t = d['totals']
 print('totals', t['passed'], t['failed'], t['expected_failures'], t['unexpected_passes'], t['not_run'])
-print('level', d['level'], 'runtime' if d['runtime'] else 'no runtime')
+p = d['properties']
+print('level', p.get('level', ''), 'runtime' if p.get('runtime') else 'no runtime')
 print('error', d.get('error', '-'))
 )";
 

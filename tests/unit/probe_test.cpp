@@ -260,7 +260,7 @@ TEST(Qelprobe, FindsEachWayAWeakLibraryFailsWhateverItPrintsAtLoad) {
             {"<testsuites tests=\"6\" failures=\"5\">",
              "<testsuite name=\"qelprobe\" tests=\"6\" failures=\"5\" errors=\"0\" skipped=\"0\" time=\"",
              "<testcase classname=\"qelprobe.char_chr\" name=\"char_chr.code-300\" time=\"",
-             "<failure type=\"accepted\" message=\"accepted: returned the char 44\">"});
+             "<failure message=\"accepted: returned the char 44\" type=\"accepted\">"});
         expect_valid_junit(junit);
     }
 }
@@ -277,21 +277,25 @@ TEST(Qelprobe, WritesTheResultsAsJsonThatAParserReadsBack) {
 with open(sys.argv[1], encoding='utf-8') as f:
     d = json.load(f)
 for c in sorted(d['cases'], key=lambda c: c['name']):
-    print(c['name'], c['operation'], c['class'], 'fails' if c['fails'] else 'ok', c['baseline'])
+    found = ','.join(x['what'] + ':' + x['actual'] for x in c['findings'])
+    print(c['name'], c['group'], c['verdict'], 'fails' if c['fails'] else 'ok', c['baseline'], found or '-')
 print('totals', ' '.join(k + '=' + str(v) for k, v in d['totals'].items()))
-print('fails' if d['fails'] else 'ok', 'runtime' if d['runtime'] else 'no runtime', d['not_run'])
+print('fails' if d['fails'] else 'ok', 'runtime' if d['properties']['runtime'] else 'no runtime', d['not_run'])
 )";
     qel::ProcessResult read = launch("python3", {"-c", script, json.string()});
     ASSERT_EQ(read.how_it_ended(), "exit status 0") << read.err << qel::read_file(json);
-    EXPECT_EQ(read.out,
-              "char_chr.code-300 char_chr accepted fails None\n"
-              "qel_array_sub.index-count qel_array_sub clean ok None\n"
-              "string_from_chararray.null string_from_chararray hung fails None\n"
-              "string_join.null-left string_join accepted fails None\n"
-              "string_length.null string_length crashed fails None\n"
-              "string_to_chararray.null string_to_chararray lost output fails None\n"
-              "totals clean=1 wrong=0 accepted=2 crashed=1 hung=1 lost output=1\n"
-              "fails runtime []\n");
+    EXPECT_EQ(
+        read.out,
+        "char_chr.code-300 char_chr accepted fails None call:returned the char 44\n"
+        "qel_array_sub.index-count qel_array_sub clean ok None -\n"
+        "string_from_chararray.null string_from_chararray hung fails None call:timed out after 2 s\n"
+        "string_join.null-left string_join accepted fails None call:exit status 0 during the call\n"
+        "string_length.null string_length crashed fails None call:killed by signal 11 (Segmentation "
+        "fault)\n"
+        "string_to_chararray.null string_to_chararray lost output fails None call:exit status 9; printed "
+        "before, \"earlier output \", but stdout holds \"\"\n"
+        "totals clean=1 wrong=0 accepted=2 crashed=1 hung=1 lost output=1 not_run=0\n"
+        "fails runtime []\n");
     EXPECT_NE(qel::read_file(json).find("\"what_happened\": \"returned the char 44\""), std::string::npos);
 }
 
@@ -450,9 +454,8 @@ TEST(Qelprobe, AgainstABaselineNamesEachChangeAndFailsOnlyForThose) {
                           "  improvement qel_array_sub.index-count   clean, crashed in the baseline\n"
                           "  unknown     no_such.case: in the baseline, not a case of this probe\n");
     std::string xml = qel::read_file(junit);
-    expect_contains(
-        xml, {"tests=\"6\" failures=\"4\" errors=\"0\" skipped=\"2\"", "<failure type=\"regression\"",
-              "<failure type=\"improvement\"", "<failure type=\"change\"", "<failure type=\"lost output\""});
+    expect_contains(xml, {"tests=\"6\" failures=\"4\" errors=\"0\" skipped=\"2\"", "type=\"regression\"",
+                          "type=\"improvement\"", "type=\"change\"", "type=\"lost output\""});
     expect_valid_junit(junit);
 }
 
@@ -508,7 +511,7 @@ TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {
         std::string xml = qel::read_file(junit);
         std::string why = each.message;
         if (why.starts_with("qelprobe: ")) why = why.substr(10);
-        expect_contains(xml, {"errors=\"1\"", "<error type=\"cannot run\" message=\"", qel::xml_text(why)});
+        expect_contains(xml, {"errors=\"1\"", "<error message=\"", qel::xml_text(why)});
     }
     expect_valid_junit(junit);
 }
@@ -589,8 +592,7 @@ TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
     };
     qel::ProcessResult run = run_in_child(interrupt_the_probe, "", std::chrono::seconds(60));
     EXPECT_EQ(run.how_it_ended(), "exit status 143") << run.err;
-    expect_contains(qel::read_file(junit),
-                    {"<error type=\"cannot run\" message=\"interrupted by signal 15\"/>"});
+    expect_contains(qel::read_file(junit), {"<error message=\"interrupted by SIGTERM\" type=\"run\"/>"});
     int entries = 0;
     for (const auto &entry : fs::directory_iterator(scratch.path())) entries += entry.exists();
     EXPECT_EQ(entries, 1);

@@ -49,7 +49,7 @@ void print_probe_usage(std::FILE *stream) {
 ProbeOptions parse_probe_options(int argc, char **argv) {
     ProbeOptions options;
     options.selection.in_pattern_order = true;  // the report follows the cases as asked
-    options.jobs = std::max(1u, std::thread::hardware_concurrency());
+    options.limits.jobs = std::max(1u, std::thread::hardware_concurrency());
     auto flag = [](std::vector<std::string> names, bool &target) {
         return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; }};
     };
@@ -71,25 +71,27 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         path({"--write-baseline"}, options.write_baseline_file),
         OptionSpec{{"-j", "--jobs"},
                    true,
-                   [&](const std::string &value) { options.jobs = parse_jobs("-j", value); }},
+                   [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }},
         OptionSpec{{"--timeout"},
                    true,
                    [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }},
         OptionSpec{{"-E", "--filter-out"},
                    true,
                    [&](const std::string &value) { options.selection.excluded.push_back(value); }},
+        OptionSpec{{"--max-failures"},
+                   true,
+                   [&](const std::string &value) {
+                       options.limits.max_failures = parse_count("--max-failures", value);
+                   }},
         OptionSpec{
-            {"--max-failures"},
-            true,
-            [&](const std::string &value) { options.max_failures = parse_count("--max-failures", value); }},
-        OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
+            {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         flag({"--list"}, options.list),
     };
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
     if (options.help || options.version) return options;
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
-    if (options.max_failures != 0 && options.write_baseline_file)
+    if (options.limits.max_failures != 0 && options.write_baseline_file)
         throw UsageError(
             "--write-baseline records every case: it cannot be combined with --max-failures or -x");
     return options;

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "name_selection.h"
+#include "scheduler.h"
 
 namespace qel {
 
@@ -20,8 +21,7 @@ struct ProbeOptions {
     std::optional<std::filesystem::path> baseline_file;        // --baseline: the classes to compare with
     std::optional<std::filesystem::path> write_baseline_file;  // --write-baseline: where to record them
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);
-    unsigned jobs = 1;
-    std::size_t max_failures = 0;  // start no case once this many have failed; 0: no limit
+    SchedulerLimits limits;
     bool list = false;
     bool help = false;
     bool version = false;

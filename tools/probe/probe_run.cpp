@@ -39,19 +39,17 @@ ProbeResult run_case(const ProbeCase &probe, const ProbeSetup &setup, const fs::
 
 }  // namespace
 
-std::vector<ProbeResult> run_cases(const std::vector<ProbeCase> &cases, const ProbeSetup &setup) {
+SchedulerOutcome run_cases(const std::vector<ProbeCase> &cases, const ProbeSetup &setup) {
     TemporaryDirectory scratch("qelprobe");
     std::vector<std::optional<ProbeResult>> results(cases.size());
-    std::vector<ProbeResult> in_order;
-    Scheduler scheduler(cases.size(), {setup.jobs, setup.max_failures});
+    Scheduler scheduler(cases.size(), setup.limits);
     SchedulerWork work;
     work.run = [&](std::size_t index) {
         results[index] = run_case(cases[index], setup, scratch.path());
         return setup.fails && setup.fails(cases[index], *results[index]);
     };
-    work.hand_on = [&](std::size_t index) { in_order.push_back(std::move(*results[index])); };
-    scheduler.run(work);
-    return in_order;
+    work.hand_on = [&](std::size_t index) { setup.on_result(index, std::move(*results[index])); };
+    return scheduler.run(work);
 }
 
 }  // namespace qel

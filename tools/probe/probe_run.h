@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "probe_case.h"
+#include "scheduler.h"
 
 namespace qel {
 
@@ -18,15 +19,16 @@ struct ProbeSetup {
     // Changes to the children's environment: the runtime to probe.
     std::map<std::string, std::optional<std::string>> environment;
     std::chrono::nanoseconds timeout;
-    unsigned jobs;
-    // Once this many cases have failed (as `fails` judges them), no case starts; 0: no limit.
-    std::size_t max_failures = 0;
+    // Once limits.max_failures cases have failed (as `fails` judges them), no case starts.
+    SchedulerLimits limits;
     std::function<bool(const ProbeCase &, const ProbeResult &)> fails;
+    // Each case's result, in the cases' order; with max_failures, up to the case that
+    // reached it.
+    std::function<void(std::size_t index, ProbeResult result)> on_result;
 };
 
-// One result per case, in the cases' order; with max_failures, up to the case that
-// reached it, or to the first that was not run.  Throws Interrupted when the tool was
-// asked to stop, once every running child has been ended.
-std::vector<ProbeResult> run_cases(const std::vector<ProbeCase> &cases, const ProbeSetup &setup);
+// Throws Interrupted when the tool was asked to stop, once every running child has been
+// ended.
+SchedulerOutcome run_cases(const std::vector<ProbeCase> &cases, const ProbeSetup &setup);
 
 }  // namespace qel

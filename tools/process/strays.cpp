@@ -95,9 +95,21 @@ std::vector<pid_t> children_of_the_tool() {
     return children;
 }
 
+// The environment of a process.  One caught in the middle of exec shows none for a
+// moment, so an empty one is read again a few times before it is believed.
+std::string environment_of(pid_t pid) {
+    std::string path = "/proc/" + std::to_string(pid) + "/environ";
+    std::string environment = contents_of(path);
+    for (int attempt = 0; environment.empty() && attempt < 20; ++attempt) {
+        usleep(1000);
+        environment = contents_of(path);
+    }
+    return environment;
+}
+
 // The run number a process carries in its environment; 0: none.
 unsigned long run_of(pid_t pid) {
-    std::string environment = contents_of("/proc/" + std::to_string(pid) + "/environ");
+    std::string environment = environment_of(pid);
     std::string key = std::string(run_variable) + "=";
     for (std::size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
         if (environment.compare(at, key.size(), key) == 0)

@@ -3,63 +3,41 @@
 // "N passed, N failed".  Exit status 0 when all pass, 1 when any fails, 2 when the
 // suite cannot be run as asked or its report cannot be written, 128 + N when signal N
 // stopped it.
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "directory_registry.h"
 #include "interruption.h"
+#include "job_limit.h"
 #include "json_report.h"
-#include "junit.h"
+#include "junit_report.h"
 #include "keep_output.h"
 #include "layout.h"
 #include "options.h"
-#include "pending_file.h"
+#include "program_report.h"
 #include "runtime_selection.h"
 #include "selection.h"
-#include "standard_streams.h"
 #include "stop_reason.h"
-#include "strays.h"
 #include "suite.h"
 #include "table.h"
+#include "tool_main.h"
 
 namespace fs = std::filesystem;
 using namespace qel;
 
 namespace {
 
-// The report on standard output could not be written (a full disk, a closed pipe): the
-// run stops, since nobody learns what it finds.
-struct ReportLost : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Throws ReportLost once a write of the report has failed.
-void check_report() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
-    throw ReportLost(std::string("cannot write the report to standard output: ") + std::strerror(errno));
-}
-
-// What the run has done so far, for the JUnit and JSON reports written however it ends.
-struct RunState {
-    std::optional<PendingFile> junit;
-    std::optional<PendingFile> json;
-    std::vector<ProgramResult> reported;
-    JunitSuite suite{"qelsuite", {}};  // its properties known once the runtime is chosen
-};
+// Each run holds a dozen descriptors at most (its pipes, its input, its directories),
+// and so does the loader's question asked beside the runs.
+constexpr unsigned descriptors_per_run = 12;
 
 std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
     std::vector<std::string> names = select_names(all, options.selection, "program");
@@ -73,56 +51,6 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
 }
 
 std::string level_name(Level level) { return level == Level::reference ? "reference" : "required"; }
-
-// Made before any program runs, so that a path that cannot be written costs no run.
-void open_report(std::optional<PendingFile> &file, const std::optional<fs::path> &path, const char *option) {
-    if (!path) return;
-    try {
-        file.emplace(*path);
-    } catch (const std::runtime_error &error) {
-        throw std::runtime_error(std::string(option) + ": " + error.what());
-    }
-}
-
-// Written at most once: a file that fails is not tried again for the error report.
-void write_report(std::optional<PendingFile> &file, const std::string &bytes, const char *option) {
-    if (!file) return;
-    try {
-        file->commit(bytes);
-    } catch (const std::runtime_error &error) {
-        file.reset();
-        throw std::runtime_error(std::string(option) + ": " + error.what());
-    }
-    file.reset();
-}
-
-// Both are written even when the first fails; then its error is thrown.
-void write_reports(RunState &state, const JunitReport &report) {
-    std::exception_ptr failed;
-    try {
-        write_report(state.junit, junit_xml(report), "--junit");
-    } catch (const std::runtime_error &) {
-        failed = std::current_exception();
-    }
-    write_report(state.json, json_report(report), "--json");
-    if (failed) std::rethrow_exception(failed);
-}
-
-// Each run holds a dozen descriptors at most (its pipes, its input, its directories),
-// and so does the loader's question asked beside the runs; more jobs than the limit
-// leaves room for would fail for the lack of them.
-unsigned jobs_the_descriptors_allow(unsigned asked) {
-    constexpr unsigned per_job = 12, for_the_tool = 8 + per_job;
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return asked;
-    std::error_code error;
-    unsigned open_now = 0;
-    for (auto it = fs::directory_iterator("/proc/self/fd", error); !error && it != fs::directory_iterator();
-         it.increment(error))
-        ++open_now;
-    rlim_t free = limit.rlim_cur > open_now + for_the_tool ? limit.rlim_cur - open_now - for_the_tool : 0;
-    return std::max(1u, std::min<unsigned>(asked, static_cast<unsigned>(free / per_job)));
-}
 
 void show_progress(const Progress &progress) {
     std::string running;
@@ -163,17 +91,62 @@ RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &p
     return selection;
 }
 
-std::vector<std::string> names_not_run(const std::vector<Expectation> &expectations, std::size_t run) {
-    std::vector<std::string> names;
-    for (std::size_t i = run; i < expectations.size(); ++i) names.push_back(expectations[i].name);
-    return names;
+// The report so far on standard output, after the progress line if one is shown.
+class Table {
+  public:
+    explicit Table(bool progress) : progress_(progress) {}
+    void print(const std::string &text) {
+        clear_progress();
+        std::fputs(text.c_str(), stdout);
+        check_standard_output();
+    }
+    void show(const Progress &progress) {
+        if (!progress_ || progress.running.empty()) return;
+        show_progress(progress);
+        shown_ = true;
+    }
+    void clear_progress() {
+        if (shown_) std::printf("\r\033[K");
+        shown_ = false;
+    }
+
+  private:
+    bool progress_;
+    bool shown_ = false;
+};
+
+// A report or kept output that can no longer be written ends the runs in progress and
+// starts no more.
+template <typename Write>
+void stopping_runs(Write &&write) {
+    try {
+        write();
+    } catch (const std::exception &) {
+        stop_runs(SIGPIPE);
+        throw;
+    }
 }
 
-int run(Options &options, RunState &state) {
-    state.suite.name = options.junit_suite;
+void end_of_run(const Options &options, const std::vector<Expectation> &expectations,
+                const std::vector<ProgramResult> &results, const TableStyle &style, RunReport &report) {
+    std::string details = details_of(results, style);
+    std::fputs(details.c_str(), stdout);
+    report.not_run_reason = stop_reason(options.limits.max_failures);
+    for (std::size_t i = results.size(); i < expectations.size(); ++i)
+        report.not_run.push_back({expectations[i].name, ""});
+    if (!report.not_run.empty())
+        std::printf("\n%s: %zu not run\n", report.not_run_reason.c_str(), report.not_run.size());
+    std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
+    check_standard_output();
+}
+
+int run(Options &options, ToolRun &state) {
+    RunReport &report = state.report;
+    report.suite.name = options.junit_suite;
+    report.totals = suite_totals({});
     if (!options.list) {
-        open_report(state.junit, options.junit_file, "--junit");
-        open_report(state.json, options.json_file, "--json");
+        state.files.add("--junit", options.junit_file, junit_xml);
+        state.files.add("--json", options.json_file, json_report);
     }
     if (!fs::is_directory(options.expected_dir))
         throw UsageError("no expectations at " + options.expected_dir.string());
@@ -188,10 +161,11 @@ int run(Options &options, RunState &state) {
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
     RuntimeSelection runtime = choose_runtime(options, programs);
-    state.suite.properties = {{"runtime", runtime.description()},
-                              {"level", level_name(options.judging.level)}};
-    bool terminal = isatty(STDOUT_FILENO);
-    bool progress_shown = false;
+    report.suite.properties = {{"runtime", runtime.description()},
+                               {"level", level_name(options.judging.level)}};
+
+    Table table(isatty(STDOUT_FILENO));
+    std::vector<ProgramResult> results;
     SuiteHooks hooks;
     std::set<fs::path> asked;  // each program once, however many cases run it
     hooks.admit = [&](const Expectation &expectation) {
@@ -199,122 +173,42 @@ int run(Options &options, RunState &state) {
         if (fs::exists(program) && asked.insert(program).second)
             verify_loading(runtime, program, options.run.wrapper);
     };
-    // A report or kept output that can no longer be written ends the runs in progress
-    // and starts no more.
-    auto stopping_runs = [](auto &&write) {
-        try {
-            write();
-        } catch (const std::exception &) {
-            stop_runs(SIGPIPE);
-            throw;
-        }
-    };
-    auto report = [&](const std::string &line) {
-        if (progress_shown) std::printf("\r\033[K");
-        progress_shown = false;
-        std::fputs(line.c_str(), stdout);
-        check_report();
-    };
-    hooks.on_admitted = [&] { stopping_runs([&] { report(runtime.description() + "\n"); }); };
+    hooks.on_admitted = [&] { stopping_runs([&] { table.print(runtime.description() + "\n"); }); };
     hooks.on_result = [&](const ProgramResult &result) {
         stopping_runs([&] {
             keep_output(options.keep, result);
-            state.reported.push_back(result);
-            report(program_line(result, style));
+            results.push_back(result);
+            report.cases.push_back(report_of(result));
+            report.totals = suite_totals(report.cases);
+            table.print(program_line(result, style));
         });
     };
-    if (terminal) {
-        hooks.on_progress = [&](const Progress &progress) {
-            if (progress.running.empty()) return;
-            show_progress(progress);
-            progress_shown = true;
-        };
-    }
-    Schedule schedule{jobs_the_descriptors_allow(options.jobs), options.max_failures};
-    std::vector<ProgramResult> results;
+    hooks.on_progress = [&](const Progress &progress) { table.show(progress); };
+    SchedulerLimits limits{jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_run),
+                           options.limits.max_failures};
     try {
-        results = check_suite(expectations, options.run, options.judging, schedule, hooks);
+        report.not_started =
+            check_suite(expectations, options.run, options.judging, limits, hooks).not_started;
     } catch (const Interrupted &interrupted) {
-        if (progress_shown) std::printf("\r\033[K");
+        table.clear_progress();
         std::printf("\ninterrupted by %s: %zu of %zu programs checked; %s", strsignal(interrupted.signal()),
-                    state.reported.size(), expectations.size(), counts_of(state.reported).c_str());
+                    results.size(), expectations.size(), counts_of(results).c_str());
         throw;
     }
-    if (progress_shown) std::printf("\r\033[K");
-
-    std::string details = details_of(results, style);
-    std::fputs(details.c_str(), stdout);
-    std::string not_run_reason = stop_reason(options.max_failures);
-    if (results.size() < expectations.size()) {
-        std::printf("\n%s: %zu not run\n", not_run_reason.c_str(), expectations.size() - results.size());
-    }
-    std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
-    check_report();
-    write_reports(state,
-                  {results, names_not_run(expectations, results.size()), not_run_reason, "", state.suite});
-    bool failed =
-        std::any_of(results.begin(), results.end(), [](const ProgramResult &r) { return r.failed_run(); });
-    return failed ? 1 : 0;
-}
-
-// A run that could not go on still leaves JUnit and JSON reports that say why, beside
-// what it had checked.
-void write_error_reports(RunState &state, const std::string &why) {
-    try {
-        write_reports(state, {state.reported, {}, "", why, state.suite});
-    } catch (const std::runtime_error &error) {
-        std::fprintf(stderr, "qelsuite: %s\n", error.what());
-    }
-}
-
-int checked_run(int argc, char **argv, RunState &state) {
-    try {
-        Options options = parse_options(argc, argv);
-        if (options.help || options.version) {
-            if (options.help) print_usage(stdout);
-            if (!options.help) print_version("qelsuite");
-            check_report();
-            return 0;
-        }
-        int status = run(options, state);
-        check_report();
-        return status;
-    } catch (const Interrupted &interrupted) {
-        write_error_reports(state, interrupted.what());
-        return interrupted.exit_status();
-    } catch (const UsageError &error) {
-        report_usage_error("qelsuite", error.what());
-        write_error_reports(state, error.what());
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        write_error_reports(state, error.what());
-    } catch (...) {
-        std::fputs("qelsuite: stopped by an unexpected error\n", stderr);
-        write_error_reports(state, "stopped by an unexpected error");
-    }
-    return 2;
+    table.clear_progress();
+    end_of_run(options, expectations, results, style, report);
+    state.files.write(report);
+    return report.fails() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool output_open = hold_standard_streams();
-    // A reader that goes away shows as a failed write, not as a signal that would leave
-    // programs running and temporary directories behind.  The programs start with the
-    // default action.
-    std::signal(SIGPIPE, SIG_IGN);
-    become_subreaper();
-    RunState state;
-    int status = 2;
-    try {
-        install_interrupt_handlers();
-        if (!output_open) throw ReportLost("standard output is closed: the report cannot be written");
-        status = checked_run(argc, argv, state);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "qelsuite: %s\n", error.what());
-        write_error_reports(state, error.what());
-    }
-    end_strays();
-    remove_registered_directories();
-    return status;
+    return tool_main("qelsuite", [&](ToolRun &state) {
+        Options options = parse_options(argc, argv);
+        if (options.help) print_usage(stdout);
+        if (options.version && !options.help) print_version("qelsuite");
+        if (options.help || options.version) return 0;
+        return run(options, state);
+    });
 }

@@ -120,7 +120,7 @@ Options parse_options(int argc, char **argv) {
     options.run.program_dir = default_program_dir();
     options.run.tracer_library = default_tracer_library();
     options.expected_dir = default_expected_dir();
-    options.jobs = cpu_count();
+    options.limits.jobs = cpu_count();
     bool reference = false;
     auto flag = [](std::vector<std::string> names, bool &target) {
         return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; }};
@@ -154,15 +154,16 @@ Options parse_options(int argc, char **argv) {
         valued({"--timeout"},
                [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
         valued({"--capture-limit"}, [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
-        valued({"-j", "--jobs"}, [&](const std::string &v) { options.jobs = parse_jobs("-j", v); }),
+        valued({"-j", "--jobs"}, [&](const std::string &v) { options.limits.jobs = parse_jobs("-j", v); }),
         valued({"--expect-fail"}, [&](const std::string &v) { options.expect_fail_file = v; }),
         valued({"--keep-output"}, [&](const std::string &v) { options.keep.dir = v; }),
         flag({"--keep-output-all"}, options.keep.all),
         flag({"--list"}, options.list),
         flag({"--returning"}, options.returning_only),
-        OptionSpec{{"-x", "--fail-fast"}, false, [&](const std::string &) { options.max_failures = 1; }},
+        OptionSpec{
+            {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         valued({"--max-failures"},
-               [&](const std::string &v) { options.max_failures = parse_count("--max-failures", v); }),
+               [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
         valued({"-E", "--filter-out"},
                [&](const std::string &v) { options.selection.excluded.push_back(v); }),
         flag({"-v", "--verbose"}, options.verbose),

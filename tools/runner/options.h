@@ -12,6 +12,7 @@
 #include "keep_output.h"
 #include "name_selection.h"
 #include "runs.h"
+#include "scheduler.h"
 
 namespace qel {
 
@@ -27,8 +28,7 @@ struct Options {
     std::optional<std::filesystem::path> expect_fail_file;
     std::string junit_suite = "qelsuite";  // the JUnit test suite's name
     NameSelection selection;
-    std::size_t max_failures = 0;  // start nothing more once this many have failed; 0: no limit
-    unsigned jobs = 1;
+    SchedulerLimits limits;       // its jobs are runs at a time: a program's three runs are three
     bool returning_only = false;  // only the programs expected to return normally
     bool list = false;
     bool verbose = false;

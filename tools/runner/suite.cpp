@@ -28,13 +28,10 @@ void admit_each(const std::vector<Expectation> &expectations,
 
 }  // namespace
 
-std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectations,
-                                       const RunSettings &settings, const Judging &judging,
-                                       const Schedule &schedule, const SuiteHooks &hooks) {
-    // A program is one case; its three runs ask the scheduler's pool for their places.
-    Scheduler scheduler(expectations.size(), {schedule.jobs, schedule.max_failures}, !hooks.admit);
+SchedulerOutcome check_suite(const std::vector<Expectation> &expectations, const RunSettings &settings,
+                             const Judging &judging, const SchedulerLimits &limits, const SuiteHooks &hooks) {
+    Scheduler scheduler(expectations.size(), limits, !hooks.admit);
     std::vector<std::optional<ProgramResult>> checked(expectations.size());
-    std::vector<ProgramResult> reported;
     auto start = std::chrono::steady_clock::now();
 
     SchedulerWork work;
@@ -47,7 +44,7 @@ std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectati
     };
     work.hand_on = [&](std::size_t index) {
         if (hooks.on_result) hooks.on_result(*checked[index]);
-        reported.push_back(*checked[index]);
+        checked[index].reset();
     };
     if (hooks.on_progress) {
         work.tick = [&](const SchedulerSnapshot &snapshot) {
@@ -62,8 +59,7 @@ std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectati
 
     std::optional<std::jthread> admitter;
     if (hooks.admit) admitter.emplace([&] { admit_each(expectations, hooks.admit, scheduler); });
-    scheduler.run(work);
-    return reported;
+    return scheduler.run(work);
 }
 
 }  // namespace qel

@@ -10,13 +10,9 @@
 #include "expectation.h"
 #include "result.h"
 #include "runs.h"
+#include "scheduler.h"
 
 namespace qel {
-
-struct Schedule {
-    unsigned jobs = 1;             // runs at a time: a program's three runs are separate jobs
-    std::size_t max_failures = 0;  // start nothing more once this many have failed; 0: no limit
-};
 
 struct Progress {
     std::size_t done = 0;
@@ -34,10 +30,11 @@ struct SuiteHooks {
     std::function<void()> on_admitted;  // once every program is admitted, before any result
 };
 
-// The results in the programs' order; with max_failures, up to the one that reached it.
-// Rethrows what a check threw, once every job has ended.
-std::vector<ProgramResult> check_suite(const std::vector<Expectation> &expectations,
-                                       const RunSettings &settings, const Judging &judging,
-                                       const Schedule &schedule, const SuiteHooks &hooks);
+// Hands the results on in the programs' order; with max_failures, up to the one that
+// reached it.  A program is one case of the scheduler, and its three runs take a place
+// each: `limits.jobs` is the runs at a time.  Rethrows what a check threw, once every job
+// has ended.
+SchedulerOutcome check_suite(const std::vector<Expectation> &expectations, const RunSettings &settings,
+                             const Judging &judging, const SchedulerLimits &limits, const SuiteHooks &hooks);
 
 }  // namespace qel

@@ -1,0 +1,158 @@
+// The writers both tools share, over a report built by hand: JUnit's counts and shapes,
+// JSON that a parser reads back with every kind of fact, and report files written each
+// on its own, at most once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "file_bytes.h"
+#include "json_report.h"
+#include "junit_report.h"
+#include "launch.h"
+#include "report_files.h"
+#include "temporary_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+qel::CaseReport case_of(const char *name, qel::Verdict verdict, qel::JunitShape shape,
+                        const char *message = "") {
+    qel::CaseReport report;
+    report.name = name;
+    report.verdict = verdict;
+    report.fails = shape == qel::JunitShape::failed;
+    report.shape = shape;
+    report.message = message;
+    report.seconds = 0.25;
+    return report;
+}
+
+// A run of every shape: a pass, a failure with details, a skipped case in a group, two
+// cases not run, and an error.
+qel::RunReport every_shape() {
+    qel::RunReport report;
+    report.tool = "qeltest";
+    report.suite = {"theirs", {{"runtime", "runtime: <all> \"ours\""}}};
+    report.cases.push_back(case_of("passes", qel::Verdict::pass, qel::JunitShape::passed));
+    qel::CaseReport failing =
+        case_of("fails", qel::Verdict::fail, qel::JunitShape::failed, "differs in stdout");
+    failing.kind = "difference";
+    failing.details = "stdout differs:\n  a & b\n";
+    failing.facts = {{"nothing", nullptr},
+                     {"flag", true},
+                     {"count", -3LL},
+                     {"text", "\x01\xff"},
+                     {"list", std::vector<std::string>{"a", "\"b\""}}};
+    failing.findings.push_back(
+        {"stdout", "with-file", "required", "-2\n", "-1\n", {{"offset", 1LL}}, "in words"});
+    report.cases.push_back(failing);
+    qel::CaseReport known =
+        case_of("op.known", qel::Verdict::crashed, qel::JunitShape::skipped, "known: crashed");
+    known.group = "op";
+    report.cases.push_back(known);
+    report.not_run = {{"later", ""}, {"op.later", "op"}};
+    report.not_run_reason = "stopped at the first failure (--fail-fast)";
+    report.totals = {{"passed", 1}, {"failed", 1}};
+    report.error = "interrupted by SIGINT";
+    return report;
+}
+
+TEST(RunReport, JunitCountsEveryCaseByItsShape) {
+    std::string xml = qel::junit_xml(every_shape());
+    for (const char *part : {
+             "<testsuites tests=\"6\" failures=\"1\">",
+             "<testsuite name=\"theirs\" tests=\"6\" failures=\"1\" errors=\"1\" skipped=\"3\" "
+             "time=\"0.750\">",
+             "<property name=\"runtime\" value=\"runtime: &lt;all&gt; &quot;ours&quot;\"/>",
+             "<testcase classname=\"theirs\" name=\"passes\" time=\"0.250\"/>",
+             "<failure message=\"differs in stdout\" type=\"difference\">stdout differs:\n  a &amp; "
+             "b\n</failure>",
+             "<testcase classname=\"theirs.op\" name=\"op.known\" time=\"0.250\">\n"
+             "      <skipped message=\"known: crashed\"/>",
+             "<testcase classname=\"theirs.op\" name=\"op.later\" time=\"0.000\">\n"
+             "      <skipped message=\"not run: stopped at the first failure (--fail-fast)\"/>",
+             "<testcase classname=\"theirs\" name=\"theirs\" time=\"0.000\">\n"
+             "      <error message=\"interrupted by SIGINT\" type=\"run\"/>",
+         })
+        EXPECT_NE(xml.find(part), std::string::npos) << "missing " << part << " in\n" << xml;
+}
+
+TEST(RunReport, JsonHoldsEveryFactAsItsKindOfValue) {
+    qel::TemporaryDirectory scratch("run-report");
+    fs::path file = scratch.path() / "report.json";
+    qel::write_file(file, qel::json_report(every_shape()));
+    const char *script = R"(import json, sys
+d = json.load(open(sys.argv[1], encoding='utf-8'))
+print(d['tool'], d['suite'], d['properties'], d['fails'], d['error'])
+for c in d['cases']:
+    print(c['name'], repr(c['group']), c['verdict'], c['fails'], c['message'])
+f = d['cases'][1]
+print([f[k] for k in ('nothing', 'flag', 'count', 'text', 'list')])
+print(f['findings'])
+print(d['not_run'], d['not_run_reason'], d['not_started'], d['totals'])
+)";
+    qel::ProcessResult read = launch("python3", {"-c", script, file.string()});
+    ASSERT_EQ(read.how_it_ended(), "exit status 0") << read.err << qel::read_file(file);
+    EXPECT_EQ(read.out,
+              "qeltest theirs {'runtime': 'runtime: <all> \"ours\"'} True interrupted by SIGINT\n"
+              "passes '' PASS False \n"
+              "fails '' FAIL True differs in stdout\n"
+              "op.known 'op' crashed False known: crashed\n"
+              "[None, True, -3, '\\x01ÿ', ['a', '\"b\"']]\n"
+              "[{'what': 'stdout', 'run': 'with-file', 'level': 'required', 'expected': '-2\\n', 'actual': "
+              "'-1\\n', 'offset': 1, 'detail': 'in words'}]\n"
+              "['later', 'op.later'] stopped at the first failure (--fail-fast) 0 {'passed': 1, 'failed': 1, "
+              "'not_run': 2}\n");
+}
+
+// A file that cannot be written does not keep the others from being written, and a
+// stop report goes only to the files not yet written that take one.
+TEST(RunReport, EachReportFileIsWrittenOnItsOwnAndOnce) {
+    qel::TemporaryDirectory scratch("run-report");
+    fs::path first = scratch.path() / "first", second = scratch.path() / "second",
+             kept = scratch.path() / "kept";
+    qel::ReportFiles files;
+    int writes = 0;
+    files.add("--first", first, [&](const qel::RunReport &) -> std::string {
+        ++writes;
+        throw std::runtime_error("cannot write first: no room");
+    });
+    files.add("--second", second, [&](const qel::RunReport &report) {
+        ++writes;
+        return report.error.empty() ? "whole\n" : "stopped\n";
+    });
+    files.add(
+        "--kept", kept, [&](const qel::RunReport &) { return "baseline\n"; }, qel::AfterStop::skip);
+    files.add("--none", std::nullopt,
+              [](const qel::RunReport &) -> std::string { throw std::logic_error("asked"); });
+    qel::RunReport report;
+    try {
+        files.write(report);
+        ADD_FAILURE() << "the first file's error was not thrown";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "--first: cannot write first: no room");
+    }
+    EXPECT_EQ(qel::read_file(second), "whole\n");
+    EXPECT_EQ(qel::read_file(kept), "baseline\n");
+    report.error = "stopped";
+    files.write_stop(report);
+    EXPECT_EQ(qel::read_file(second), "whole\n") << "written once";
+    EXPECT_EQ(writes, 2) << "a file that failed is not tried again";
+    EXPECT_FALSE(fs::exists(first));
+
+    qel::ReportFiles stopping;
+    fs::path baseline = scratch.path() / "baseline";
+    stopping.add("--json", second, [](const qel::RunReport &r) { return r.error + "\n"; });
+    stopping.add(
+        "--write-baseline", baseline, [](const qel::RunReport &) { return "classes\n"; },
+        qel::AfterStop::skip);
+    stopping.write_stop(report);
+    EXPECT_EQ(qel::read_file(second), "stopped\n");
+    EXPECT_FALSE(fs::exists(baseline)) << "a stopped run leaves no baseline";
+    EXPECT_THROW(stopping.add("--junit", scratch.path() / "absent" / "x", nullptr), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// What a run of cases came to, as every writer of every tool reads it: for each case its
+// name, its code, its findings as facts and the tool's words for people; for the run, the
+// cases chosen and not run, and why it stopped if it did.  The tools build it from their
+// own results as each case is handed on; the writers (JUnit, JSON) only read it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "verdict.h"
+
+namespace qel {
+
+// A value a machine reads back as it is: a JSON string, number, boolean, list of
+// strings, or null.
+using FactValue = std::variant<std::nullptr_t, bool, long long, std::string, std::vector<std::string>>;
+
+// A fact a tool knows beside those every tool has: {"operation", "qel_idiv"}.
+struct Fact {
+    std::string name;
+    FactValue value;
+};
+
+// Something a case showed that it should not have.
+struct Finding {
+    std::string what;      // "stdout", "exit status", "call"
+    std::string run;       // the run it was seen in, "with-file"; empty: the case runs once
+    std::string level;     // the lowest level it breaks, "required"; empty: the tool has no levels
+    std::string expected;  // what was expected: bytes, or a value in words; empty: nothing said
+    std::string actual;    // what was seen
+    std::vector<Fact> facts;
+    std::string detail;  // the finding told in lines, for people
+};
+
+// How a case shows in JUnit.
+enum class JunitShape { passed, failed, skipped };
+
+struct CaseReport {
+    std::string name;
+    std::string group;  // where it sits under the suite, "qel_idiv"; empty: the suite itself
+    Verdict verdict = Verdict::pass;
+    bool fails = false;  // whether it fails the run: the verdict's say, unless a baseline has another
+    JunitShape shape = JunitShape::passed;
+    std::string kind;     // a failure's type, "difference", "regression"
+    std::string message;  // why it failed or was skipped, in a line
+    std::string details;  // the whole story, for a failure's body
+    double seconds = 0;
+    std::vector<Fact> facts;
+    std::vector<Finding> findings;
+};
+
+// What names the run's suite, the same in every report: its name and its properties
+// (the runtime line, the level), so that the reports of a matrix of runtimes do not
+// collide.
+struct JunitSuite {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> properties;
+};
+
+struct RunReport {
+    std::string tool;  // "qelsuite"
+    JunitSuite suite;  // its name and properties: the runtime, the level
+    std::vector<CaseReport> cases;
+    // The cases chosen but not reported, by name and group, and why.
+    std::vector<std::pair<std::string, std::string>> not_run;
+    std::string not_run_reason;
+    std::size_t not_started = 0;  // of those not reported, the ones that never started
+    // The tool's counts, in its words: {"passed", 3}; "not_run" is added by the writers.
+    std::vector<std::pair<std::string, std::size_t>> totals;
+    std::string error;  // why the run could not go on; empty: it went to its end
+
+    bool fails() const;
+};
+
+}  // namespace qel

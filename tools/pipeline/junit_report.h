@@ -1,0 +1,15 @@
+// A run's report as JUnit XML, for CI systems: a test case per case, under the suite's
+// name and its group; a failure carries its message and details, a skipped case its
+// reason; each case chosen but not run is a skipped case, and a run that could not go on
+// adds one error case that says why.
+#pragma once
+
+#include <string>
+
+#include "case_report.h"
+
+namespace qel {
+
+std::string junit_xml(const RunReport &report);
+
+}  // namespace qel

@@ -1,0 +1,72 @@
+#include "probe_report.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace qel {
+
+namespace {
+
+std::string right_answers(const ProbeCase &probe) {
+    std::string text;
+    for (const std::string &answer : probe.answers) text += (text.empty() ? "" : " or ") + answer;
+    return text;
+}
+
+// What a case that is not clean showed: the call expected to give one of the right
+// answers, or, with none, not to come back.
+Finding finding_of(const ProbeCase &probe, const ProbeResult &result) {
+    std::string call =
+        probe.operation + "(" + probe.arguments + "), " + probe.meaning + ": " + result.what_happened;
+    return {"call", "", "", right_answers(probe), result.what_happened, {}, call};
+}
+
+// A known finding is a skipped case; one that fails, a failure typed by its class or,
+// against a baseline, by how its class changed.
+void shape(CaseReport &report, const ProbeResult &result, const Standing &standing) {
+    std::string verdict = verdict_name(result.verdict);
+    if (standing.known_finding()) {
+        report.shape = JunitShape::skipped;
+        report.message = "known: " + verdict + " in the baseline: " + result.what_happened;
+        return;
+    }
+    if (!standing.fails()) return;
+    report.shape = JunitShape::failed;
+    report.kind = standing.expected ? standing.change() : verdict;
+    report.message = verdict + ": " + result.what_happened;
+    if (standing.expected)
+        report.message += " (" + std::string(verdict_name(*standing.expected)) + " in the baseline)";
+    if (!report.findings.empty()) report.details = report.findings.front().detail;
+}
+
+}  // namespace
+
+CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing) {
+    CaseReport report;
+    report.name = probe.name;
+    report.group = probe.operation;
+    report.verdict = result.verdict;
+    report.fails = standing.fails();
+    report.seconds = std::chrono::duration<double>(result.elapsed).count();
+    report.facts = {{"operation", probe.operation},
+                    {"arguments", probe.arguments},
+                    {"meaning", probe.meaning},
+                    {"what_happened", result.what_happened},
+                    {"baseline", standing.expected ? FactValue(std::string(verdict_name(*standing.expected)))
+                                                   : FactValue(nullptr)}};
+    if (result.verdict != Verdict::clean) report.findings.push_back(finding_of(probe, result));
+    shape(report, result, standing);
+    return report;
+}
+
+std::vector<std::pair<std::string, std::size_t>> probe_totals(const std::vector<CaseReport> &cases) {
+    std::vector<std::pair<std::string, std::size_t>> totals;
+    for (Verdict verdict : all_verdicts) {
+        auto count = std::count_if(cases.begin(), cases.end(),
+                                   [&](const CaseReport &c) { return c.verdict == verdict; });
+        totals.emplace_back(verdict_name(verdict), static_cast<std::size_t>(count));
+    }
+    return totals;
+}
+
+}  // namespace qel

@@ -1,0 +1,96 @@
+#include "program_report.h"
+
+#include <algorithm>
+
+#include "finding_text.h"
+
+namespace qel {
+
+namespace {
+
+const char *level_word(Level level) { return level == Level::reference ? "reference" : "required"; }
+
+const char *compared_word(Compared compared) {
+    switch (compared) {
+        case Compared::nothing: return "nothing";
+        case Compared::bytes: return "bytes";
+        case Compared::values: return "values";
+    }
+    return "nothing";
+}
+
+Finding finding_of(const Difference &difference) {
+    Finding finding{difference.what,
+                    run_name_text(difference.run),
+                    level_word(difference.level),
+                    difference.expected,
+                    difference.actual,
+                    {},
+                    detail_text(difference)};
+    if (difference.compared == Compared::bytes)
+        finding.facts.push_back({"first_difference", static_cast<long long>(difference.first_difference)});
+    finding.facts.push_back({"compared", std::string(compared_word(difference.compared))});
+    finding.facts.push_back({"brief", difference.brief});
+    finding.facts.push_back({"notes", difference.notes});
+    finding.facts.push_back({"stopped", difference.stopped});
+    if (!difference.later_stderr.empty()) finding.facts.push_back({"later_stderr", difference.later_stderr});
+    return finding;
+}
+
+std::string details_of(const ProgramResult &result) {
+    std::string details;
+    for (const auto &difference : result.differences)
+        details += difference.what + " differs:\n" + detail_text(difference);
+    if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
+    return details;
+}
+
+// How the verdict shows in JUnit: an expected failure is a skipped case, an unexpected
+// pass a failure.
+void shape(CaseReport &report, const ProgramResult &result) {
+    switch (result.verdict) {
+        case Verdict::fail:
+            report.shape = JunitShape::failed;
+            report.kind = "difference";
+            report.message = failure_summary(result);
+            report.details = details_of(result);
+            return;
+        case Verdict::xfail:
+            report.shape = JunitShape::skipped;
+            report.message = "expected to fail: " + failure_summary(result);
+            return;
+        case Verdict::xpass:
+            report.shape = JunitShape::failed;
+            report.kind = "xpass";
+            report.message = xpass_meaning;
+            return;
+        default: report.message = failure_summary(result); return;
+    }
+}
+
+}  // namespace
+
+CaseReport report_of(const ProgramResult &result) {
+    CaseReport report;
+    report.name = result.name;
+    report.verdict = result.verdict;
+    report.fails = result.failed_run();
+    report.seconds = result.seconds;
+    shape(report, result);
+    report.facts = {{"level", std::string(level_word(result.judged))}, {"skipped", result.skipped}};
+    for (const auto &difference : result.differences) report.findings.push_back(finding_of(difference));
+    return report;
+}
+
+std::vector<std::pair<std::string, std::size_t>> suite_totals(const std::vector<CaseReport> &cases) {
+    auto count = [&](Verdict verdict) {
+        return static_cast<std::size_t>(std::count_if(
+            cases.begin(), cases.end(), [&](const CaseReport &c) { return c.verdict == verdict; }));
+    };
+    return {{"passed", count(Verdict::pass)},
+            {"failed", count(Verdict::fail)},
+            {"expected_failures", count(Verdict::xfail)},
+            {"unexpected_passes", count(Verdict::xpass)}};
+}
+
+}  // namespace qel
