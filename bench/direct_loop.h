@@ -2,9 +2,9 @@
 // standard streams to files, wait.  The least the runner's work can cost at -j 1.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "spawn.h"
 #include "suite_runs.h"
 
 namespace qel {
@@ -16,11 +16,7 @@ class DirectLoop {
     void run() const;
 
   private:
-    struct Prepared {
-        std::vector<std::string> argv, envp;
-        std::string input, output, errors, directory;
-    };
-    std::vector<Prepared> prepared_;
+    std::vector<SpawnPlan> plans_;
 };
 
 }  // namespace qel

@@ -1,14 +1,18 @@
 #include "growth.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "file_bytes.h"
-#include "process.h"
 #include "runtime_string.h"
 #include "samples.h"
+#include "spawn.h"
 #include "string_lower.h"
 #include "temporary_directory.h"
 
@@ -30,23 +34,45 @@ struct GreeterRun {
     double peak_bytes;
 };
 
+// A spawned process's ru_maxrss counts from the benchmark's memory it started on, so it
+// is the greeter's own peak only where it is larger than the benchmark's.
+void expect_above_own_peak(long peak_kib) {
+    rusage own{};
+    getrusage(RUSAGE_SELF, &own);
+    if (peak_kib <= own.ru_maxrss)
+        throw std::runtime_error("the greeter's peak resident memory (" + std::to_string(peak_kib) +
+                                 " KiB) cannot be told from the benchmark's own (" +
+                                 std::to_string(own.ru_maxrss) + " KiB)");
+}
+
+// One line of `bytes` bytes and its line feed, written a block at a time: the benchmark's
+// own memory stays far below the greeter's (see expect_above_own_peak).
+void write_line(const fs::path &file, std::size_t bytes) {
+    std::ofstream out(file, std::ios::binary);
+    const std::string block(mebibyte, 'x');
+    for (std::size_t left = bytes; left > 0; left -= std::min(left, block.size()))
+        out.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
+    if (!(out << '\n').flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
 GreeterRun run_greeter(const fs::path &greeter, std::size_t line_bytes) {
     TemporaryDirectory scratch("qelbench");
-    fs::path input = scratch.path() / "line";
-    write_file(input, std::string(line_bytes, 'x') + '\n');
-    ProcessSpec launch;
-    launch.program = greeter.string();
-    launch.stdin_path = input.string();
-    launch.discard_stdout = true;
-    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-    launch.timeout = std::chrono::seconds(120);
+    fs::path input = scratch.path() / "line", errors = scratch.path() / "stderr";
+    write_line(input, line_bytes);
+    SpawnPlan plan{.argv = {greeter.string()},
+                   .envp = environment_with({{"QEL_RESULT_FILE", std::nullopt}}),
+                   .input = input.string(),
+                   .output = "/dev/null",
+                   .errors = errors.string()};
     long peak_kib = 0;
     Samples time = sample(runs, [&] {
-        ProcessResult run = run_process(launch);
-        if (!run.exited || run.exit_status != 0)
-            throw std::runtime_error("the greeter failed: " + run.how_it_ended());
-        peak_kib = std::max(peak_kib, run.peak_rss_kib);
+        Ended run = wait_for(spawn(plan), std::chrono::seconds(120));
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
+            throw std::runtime_error("the greeter failed: " + how_it_ended(run.status) + "\n" +
+                                     read_file(errors));
+        peak_kib = std::max(peak_kib, run.usage.ru_maxrss);
     });
+    expect_above_own_peak(peak_kib);
     return {time, static_cast<double>(peak_kib) * 1024};
 }
 

@@ -19,9 +19,12 @@ endif()
 
 # qel_add_harnessed_executable(<target> <source> <runtime library>...): the harness, one
 # program source and exactly the runtime libraries named.  The source is also an object
-# library, <target>_objects, so that tests can call the program's functions.
+# library, <target>_objects (linked as qel::<name>_objects for a <target> qel_<name>), so
+# that tests can call the program's functions.
 function(qel_add_harnessed_executable target source)
   add_library(${target}_objects OBJECT ${source})
+  string(REGEX REPLACE "^qel_" "qel::" alias ${target}_objects)
+  add_library(${alias} ALIAS ${target}_objects)
   target_link_libraries(${target}_objects PRIVATE qel::shipped_options PUBLIC qel::harness_headers ${ARGN})
 
   add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)

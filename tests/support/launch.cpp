@@ -8,14 +8,28 @@
 #include "file_bytes.h"
 #include "temporary_directory.h"
 
+namespace {
+
+// The run with standard input from a file that holds `input`.
+qel::ProcessResult run_with_input(qel::ProcessSpec request, std::string_view input) {
+    qel::TemporaryDirectory scratch("input");
+    auto input_file = scratch.path() / "stdin";
+    qel::write_file(input_file, input);
+    request.stdin_path = input_file.string();
+    return qel::run_process(request);
+}
+
+}  // namespace
+
 qel::ProcessResult launch(const std::string &program, std::vector<std::string> arguments,
-                          Environment environment, std::chrono::seconds timeout) {
+                          const LaunchOptions &options) {
     qel::ProcessSpec request;
     request.program = program;
     request.arguments = std::move(arguments);
-    request.environment = std::move(environment);
-    request.timeout = timeout;
-    return qel::run_process(request);
+    request.environment = options.environment;
+    request.working_directory = options.directory.string();
+    request.timeout = options.timeout;
+    return options.input.empty() ? qel::run_process(request) : run_with_input(request, options.input);
 }
 
 pid_t start(const std::string &program, const std::vector<std::string> &arguments,
@@ -33,13 +47,11 @@ pid_t start(const std::string &program, const std::vector<std::string> &argument
     _exit(127);
 }
 
-qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input) {
-    qel::TemporaryDirectory scratch("child");
-    auto input_file = scratch.path() / "stdin";
-    qel::write_file(input_file, input);
+qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input,
+                                std::chrono::seconds timeout) {
     qel::ProcessSpec launch;
     launch.function = body;
-    launch.stdin_path = input_file.string();
+    launch.timeout = timeout;
     launch.capture_limit = 64 * 1024 * 1024;  // the long-line cases print tens of megabytes
-    return qel::run_process(launch);
+    return run_with_input(launch, input);
 }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,9 +19,16 @@
 // Changes to the inherited environment: a value sets the variable, none unsets it.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
+// What a launch sets beyond the program and its arguments.
+struct LaunchOptions {
+    Environment environment = {};
+    std::string input = "";                // standard input's bytes; none: /dev/null
+    std::filesystem::path directory = {};  // the working directory; empty: the test's
+    std::chrono::seconds timeout = std::chrono::seconds(10);
+};
+
 qel::ProcessResult launch(const std::string &program, std::vector<std::string> arguments = {},
-                          Environment environment = {},
-                          std::chrono::seconds timeout = std::chrono::seconds(10));
+                          const LaunchOptions &options = {});
 
 // Starts a program without waiting for it, for tests that signal it while it runs: the
 // variables given set, its standard output and error in the files given (inherited when
@@ -30,4 +38,5 @@ pid_t start(const std::string &program, const std::vector<std::string> &argument
             const std::string &err = {});
 
 // The body runs with standard input holding `input`; returning from it exits with 0.
-qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input = "");
+qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_view input = "",
+                                std::chrono::seconds timeout = std::chrono::seconds(10));

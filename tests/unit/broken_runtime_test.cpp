@@ -27,8 +27,9 @@ class BrokenRuntime : public ::testing::Test {
   protected:
     qel::ProcessResult run_suite(std::vector<std::string> arguments, const std::string &runner = QEL_RUNNER) {
         return launch(runner, std::move(arguments),
-                      {{"QEL_BROKEN_PID_DIR", pids_.path().string()}, {"TMPDIR", scratch_.path().string()}},
-                      std::chrono::seconds(60));
+                      {.environment = {{"QEL_BROKEN_PID_DIR", pids_.path().string()},
+                                       {"TMPDIR", scratch_.path().string()}},
+                       .timeout = std::chrono::seconds(60)});
     }
     void expect_nothing_left() {
         for (const auto &entry : fs::directory_iterator(pids_.path()))
@@ -126,18 +127,16 @@ TEST_F(BrokenRuntime, ProgramsEndWithTheirRunner) {
         for (const auto &entry : fs::directory_iterator(pids_.path())) fs::remove(entry.path());
         qel::ProcessResult result;
         std::thread suite([&] {
-            qel::ProcessSpec launch;
-            launch.program = "/bin/sh";
             // printret comes first in the suite's order: it is admitted and started first,
             // and nothing is reported after the runtime line until its time limit ends it;
             // then its line meets the closed pipe.
-            launch.arguments = {"-c", c.script,    QEL_RUNNER, "--runtime", hanging,    "-j",
-                                "2",  "--timeout", "2",        "printret",  "sumassert"};
-            launch.environment["QEL_BROKEN_PID_DIR"] = pids_.path().string();
-            launch.environment["QEL_STATUS_FILE"] = status_file.string();
-            launch.environment["TMPDIR"] = scratch_.path().string();
-            launch.timeout = std::chrono::seconds(60);
-            result = qel::run_process(launch);
+            result = launch("/bin/sh",
+                            {"-c", c.script, QEL_RUNNER, "--runtime", hanging, "-j", "2", "--timeout", "2",
+                             "printret", "sumassert"},
+                            {.environment = {{"QEL_BROKEN_PID_DIR", pids_.path().string()},
+                                             {"QEL_STATUS_FILE", status_file.string()},
+                                             {"TMPDIR", scratch_.path().string()}},
+                             .timeout = std::chrono::seconds(60)});
         });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)

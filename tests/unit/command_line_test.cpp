@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "launch.h"
 
 namespace {
 
@@ -32,13 +32,10 @@ struct Case {
 };
 
 qel::ProcessResult run(const Case &each) {
-    qel::ProcessSpec launch;
-    launch.program = each.tool.path;
-    launch.arguments = each.arguments;
-    launch.timeout = std::chrono::seconds(60);
-    launch.environment[each.tool.variable] = std::nullopt;
-    if (!each.options.empty()) launch.environment[each.tool.variable] = each.options;
-    return qel::run_process(launch);
+    std::optional<std::string> options;
+    if (!each.options.empty()) options = each.options;
+    return launch(each.tool.path, each.arguments,
+                  {.environment = {{each.tool.variable, options}}, .timeout = std::chrono::seconds(60)});
 }
 
 std::string hint(const Tool &tool, const std::string &message) {

@@ -3,29 +3,18 @@
 // missing line is a runtime error with no greeting.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "failure.h"
-#include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
-#include "temporary_directory.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 const std::string prompt = "What's your name? ";
 
 qel::ProcessResult greet(const std::string &input) {
-    qel::TemporaryDirectory scratch("greeter");
-    fs::path file = scratch.path() / "input";
-    qel::write_file(file, input);
-    qel::ProcessSpec launch;
-    launch.program = QEL_GREETER;
-    launch.stdin_path = file.string();
-    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-    return qel::run_process(launch);
+    return launch(QEL_GREETER, {}, {.environment = {{"QEL_RESULT_FILE", std::nullopt}}, .input = input});
 }
 
 TEST(Greeter, GreetsTheLineAsReadlineReturnedIt) {

@@ -16,6 +16,7 @@
 
 #include "failure.h"
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -25,14 +26,10 @@ namespace {
 
 class Harness : public ::testing::Test {
   protected:
-    qel::ProcessResult run_scripted(const std::map<std::string, std::optional<std::string>> &environment) {
-        qel::ProcessSpec launch;
-        launch.program = QEL_SCRIPTED_PROGRAM;
-        launch.working_directory = scratch_.string();
-        launch.environment = environment;
-        if (!launch.environment.count("QEL_RESULT_FILE"))
-            launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-        return qel::run_process(launch);
+    qel::ProcessResult run_scripted(Environment environment) {
+        environment.try_emplace("QEL_RESULT_FILE", std::nullopt);
+        return launch(QEL_SCRIPTED_PROGRAM, {},
+                      {.environment = std::move(environment), .directory = scratch_});
     }
 
     static std::string contents(const fs::path &file) { return qel::read_file(file); }
@@ -175,9 +172,7 @@ TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
     for (const auto &c : cases) {
         fs::path file = scratch_ / "result";
         fs::remove(file);
-        qel::ProcessSpec launch;
-        launch.working_directory = scratch_.string();
-        launch.function = [&] {
+        auto run = run_in_child([&] {
             setenv("SCRIPT_PRINT", "text", 1);
             setenv("SCRIPT_RESULT", "5", 1);
             if (c.with_result_file) {
@@ -188,8 +183,7 @@ TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
             if (!fail_writes(c.lowest_fd, c.highest_fd, c.count)) std::_Exit(77);
             execl(QEL_SCRIPTED_PROGRAM, QEL_SCRIPTED_PROGRAM, static_cast<char *>(nullptr));
             std::_Exit(127);
-        };
-        auto run = qel::run_process(launch);
+        });
         if (run.exited && run.exit_status == 77)
             GTEST_SKIP() << "no system call filter can be installed here";
         expect_run_as(c, run, file);
@@ -232,26 +226,20 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
     for (const auto &c : cases) {
         fs::path file = scratch_ / "result";
         fs::remove(file);
-        qel::ProcessSpec launch;
-        launch.program = "/bin/sh";
-        launch.arguments = {"-c", std::string("exec \"$0\" ") + c.redirection, QEL_SCRIPTED_PROGRAM};
-        launch.working_directory = scratch_.string();
-        launch.environment = {{"SCRIPT_PRINT", "text"}, {"SCRIPT_RESULT", "5"}};
-        launch.environment["QEL_RESULT_FILE"] =
-            c.with_result_file ? std::optional(file.string()) : std::nullopt;
-        if (c.program_fails) launch.environment["SCRIPT_FAIL"] = "1";
-        if (c.reads_line) launch.environment["SCRIPT_READ"] = "1";
-        auto run = qel::run_process(launch);
+        Environment environment = {{"SCRIPT_PRINT", "text"}, {"SCRIPT_RESULT", "5"}};
+        environment["QEL_RESULT_FILE"] = c.with_result_file ? std::optional(file.string()) : std::nullopt;
+        if (c.program_fails) environment["SCRIPT_FAIL"] = "1";
+        if (c.reads_line) environment["SCRIPT_READ"] = "1";
+        auto run =
+            launch("/bin/sh", {"-c", std::string("exec \"$0\" ") + c.redirection, QEL_SCRIPTED_PROGRAM},
+                   {.environment = std::move(environment), .directory = scratch_});
         expect_run_as(c, run, file);
     }
 }
 
 TEST_F(Harness, ArgumentsChangeNothing) {
-    qel::ProcessSpec launch;
-    launch.program = QEL_SCRIPTED_PROGRAM;
-    launch.arguments = {"--result", "5", "extra"};
-    launch.environment = {{"SCRIPT_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}};
-    auto run = qel::run_process(launch);
+    auto run = launch(QEL_SCRIPTED_PROGRAM, {"--result", "5", "extra"},
+                      {.environment = {{"SCRIPT_RESULT", "3"}, {"QEL_RESULT_FILE", std::nullopt}}});
     EXPECT_EQ(run.out, "3\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 0");
 }

@@ -18,7 +18,7 @@ namespace {
 
 qel::ProcessResult run_probe_in_shell(const std::string &script, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"-c", script, QEL_PROBE});
-    return launch("/bin/sh", std::move(arguments), {}, std::chrono::seconds(60));
+    return launch("/bin/sh", std::move(arguments), {.timeout = std::chrono::seconds(60)});
 }
 
 TEST(ProbeEdges, ACraftedLibraryIsRefusedInOneLine) {

@@ -170,9 +170,10 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
 // A sanitized build's fault handler would turn the weak library's crash into a report.
 qel::ProcessResult run_probe(std::vector<std::string> arguments) {
     const char *options = std::getenv("ASAN_OPTIONS");
-    return launch(QEL_PROBE, std::move(arguments),
-                  {{"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":handle_segv=0"}},
-                  std::chrono::seconds(60));
+    std::string without_fault_handler = std::string(options != nullptr ? options : "") + ":handle_segv=0";
+    return launch(
+        QEL_PROBE, std::move(arguments),
+        {.environment = {{"ASAN_OPTIONS", without_fault_handler}}, .timeout = std::chrono::seconds(60)});
 }
 
 std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string> &more) {
@@ -220,10 +221,7 @@ void expect_case_lines(const std::string &report, std::span<const Found> found) 
 // runner's report with.
 void expect_valid_junit(const fs::path &file) {
     if (std::string(QEL_XMLLINT).empty()) GTEST_SKIP() << "xmllint is not installed";
-    qel::ProcessSpec launch;
-    launch.program = QEL_XMLLINT;
-    launch.arguments = {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()};
-    qel::ProcessResult run = qel::run_process(launch);
+    qel::ProcessResult run = launch(QEL_XMLLINT, {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err << qel::read_file(file);
 }
 
@@ -575,9 +573,7 @@ TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
     qel::TemporaryDirectory scratch("probe");
     fs::path junit = scratch.path() / "probe.xml";
     qel::write_file(junit, "the last report\n");
-    qel::ProcessSpec launch;
-    launch.timeout = std::chrono::seconds(60);
-    launch.function = [&] {
+    auto interrupt_the_probe = [&] {
         pid_t probe = start(QEL_PROBE, {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
                                         junit.string(), "string_from_chararray.null"});
         // The file begun beside the report shows that the probe is under way.
@@ -594,7 +590,7 @@ TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
         waitpid(probe, &status, 0);
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
     };
-    qel::ProcessResult run = qel::run_process(launch);
+    qel::ProcessResult run = run_in_child(interrupt_the_probe, "", std::chrono::seconds(60));
     EXPECT_EQ(run.how_it_ended(), "exit status 143") << run.err;
     expect_contains(qel::read_file(junit), {"<error message=\"interrupted by SIGTERM\" type=\"run\"/>"});
     int entries = 0;

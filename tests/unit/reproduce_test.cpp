@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
+#include "runner_fixture.h"
 #include "shell_command.h"
 #include "temporary_directory.h"
 
@@ -15,12 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 qel::ProcessResult run_in_shell(const char *shell, const std::string &command, const fs::path &cwd = {}) {
-    qel::ProcessSpec launch;
-    launch.program = shell;
-    launch.arguments = {"-c", command};
-    launch.working_directory = cwd.string();
-    launch.timeout = std::chrono::seconds(60);
-    return qel::run_process(launch);
+    return launch(shell, {"-c", command}, {.directory = cwd, .timeout = std::chrono::seconds(60)});
 }
 
 TEST(ShellWord, EveryByteComesBackThroughTheShell) {
@@ -89,14 +86,6 @@ class Reproduce : public ::testing::Test {
         at += marker.size();
         std::string line = result.out.substr(at, result.out.find('\n', at) - at);
         return {line, qel::read_file(kept_ / "greeter.one-line" / (std::string(kept_run) + ".command"))};
-    }
-
-    qel::ProcessResult run_runner(std::vector<std::string> arguments) {
-        qel::ProcessSpec launch;
-        launch.program = QEL_RUNNER;
-        launch.arguments = std::move(arguments);
-        launch.timeout = std::chrono::seconds(60);
-        return qel::run_process(launch);
     }
 
     qel::TemporaryDirectory scratch_{"reproduce"};

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "temporary_directory.h"
 
-inline qel::ProcessResult run_runner(std::vector<std::string> arguments) {
-    qel::ProcessSpec launch;
-    launch.program = QEL_RUNNER;
-    launch.arguments = std::move(arguments);
-    launch.timeout = std::chrono::seconds(60);
-    return qel::run_process(launch);
+// The runner, with a time limit that a busy machine does not reach.
+inline qel::ProcessResult run_runner(std::vector<std::string> arguments, LaunchOptions options = {}) {
+    options.timeout = std::chrono::seconds(60);
+    return launch(QEL_RUNNER, std::move(arguments), options);
 }
 
 inline void expect_contains(const std::string &text, const std::vector<std::string> &parts) {
@@ -51,23 +50,15 @@ class Runner : public ::testing::Test {
 };
 
 // The runner started by `sh -c SCRIPT`, where "$0" "$@" is the runner and its arguments.
-inline qel::ProcessResult run_runner_in_shell(
-    const std::string &script, std::vector<std::string> arguments,
-    std::map<std::string, std::optional<std::string>> environment = {}) {
-    qel::ProcessSpec launch;
-    launch.program = "/bin/sh";
-    launch.arguments = {"-c", script, QEL_RUNNER};
-    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
-    launch.environment = std::move(environment);
-    launch.timeout = std::chrono::seconds(60);
-    return qel::run_process(launch);
+inline qel::ProcessResult run_runner_in_shell(const std::string &script, std::vector<std::string> arguments,
+                                              Environment environment = {}) {
+    arguments.insert(arguments.begin(), {"-c", script, QEL_RUNNER});
+    return launch("/bin/sh", std::move(arguments),
+                  {.environment = std::move(environment), .timeout = std::chrono::seconds(60)});
 }
 
 // What xmllint says against the JUnit schema; empty when the file is valid.
 inline std::string junit_problems(const std::filesystem::path &file) {
-    qel::ProcessSpec launch;
-    launch.program = "xmllint";
-    launch.arguments = {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()};
-    qel::ProcessResult checked = qel::run_process(launch);
+    qel::ProcessResult checked = launch("xmllint", {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()});
     return checked.exited && checked.exit_status == 0 ? "" : checked.how_it_ended() + ": " + checked.err;
 }

@@ -216,14 +216,9 @@ TEST_F(Runner, InputsThatNeverEndAreRefused) {
 TEST_F(Runner, RelativePathsAreTakenFromTheCallersDirectory) {
     qel::write_file(output_.path() / "wrap", "#!/bin/sh\nexec \"$@\"\n");
     fs::permissions(output_.path() / "wrap", fs::perms::owner_all);
-    qel::ProcessSpec launch;
-    launch.program = QEL_RUNNER;
-    launch.arguments = {"--expected", expected_.string(),
-                        "--programs", fs::relative(QEL_PROGRAM_DIR, output_.path()).string(),
-                        "--wrap",     "./wrap"};
-    launch.working_directory = output_.path().string();
-    launch.timeout = std::chrono::seconds(60);
-    auto result = qel::run_process(launch);
+    auto result = run_runner({"--expected", expected_.string(), "--programs",
+                              fs::relative(QEL_PROGRAM_DIR, output_.path()).string(), "--wrap", "./wrap"},
+                             {.directory = output_.path()});
     EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
     expect_contains(result.out, {"PASS minusone", "PASS sumassert"});
 }

@@ -23,7 +23,8 @@ const fs::path independent = QEL_INDEPENDENT_RUNTIME_DIR;
 const fs::path variants = QEL_INDEPENDENT_VARIANTS_DIR;
 
 qel::ProcessResult run_suite(std::vector<std::string> arguments, Environment environment = {}) {
-    return launch(QEL_RUNNER, std::move(arguments), std::move(environment), std::chrono::seconds(120));
+    return launch(QEL_RUNNER, std::move(arguments),
+                  {.environment = std::move(environment), .timeout = std::chrono::seconds(120)});
 }
 
 std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }

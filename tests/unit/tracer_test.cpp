@@ -31,16 +31,13 @@ struct Traced {
     std::string trace;
 };
 
-Traced traced(const std::string &program, const std::map<std::string, std::optional<std::string>> &extra) {
+Traced traced(const std::string &program, Environment environment) {
     qel::TemporaryDirectory scratch("tracer");
     fs::path trace = scratch.path() / "trace";
-    qel::ProcessSpec launch;
-    launch.program = program;
-    launch.environment = extra;
-    launch.environment["LD_PRELOAD"] = QEL_TRACER_LIBRARY;
-    launch.environment["QEL_TRACE_FILE"] = trace.string();
-    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-    Traced result{qel::run_process(launch), ""};
+    environment["LD_PRELOAD"] = QEL_TRACER_LIBRARY;
+    environment["QEL_TRACE_FILE"] = trace.string();
+    environment["QEL_RESULT_FILE"] = std::nullopt;
+    Traced result{launch(program, {}, {.environment = std::move(environment)}), ""};
     result.trace = qel::read_file(trace);
     return result;
 }
@@ -115,7 +112,7 @@ TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
 
 qel::ProcessResult untraced(const std::string &program, Environment extra) {
     extra["QEL_RESULT_FILE"] = std::nullopt;
-    return launch(program, {}, std::move(extra));
+    return launch(program, {}, {.environment = std::move(extra)});
 }
 
 // The runtime's messages name addresses, which differ from run to run.
@@ -187,11 +184,8 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
 
 TEST(Qeltrace, ReportsASignalAndKeepsTheProgramsStatus) {
     qel::TemporaryDirectory scratch("qeltrace");
-    qel::ProcessSpec launch;
-    launch.program = QEL_TRACE_COMMAND;
-    launch.arguments = {"--runtime", QEL_ENDING_RUNTIME_DIR, "-o", (scratch.path() / "trace").string(),
-                        QEL_ENDING_CALL};
-    launch.environment.insert(no_sanitizer_fault_handler());
+    const std::vector<std::string> arguments = {"--runtime", QEL_ENDING_RUNTIME_DIR, "-o",
+                                                (scratch.path() / "trace").string(), QEL_ENDING_CALL};
     struct Case {
         const char *how, *stderr_has, *run_ended;
     };
@@ -199,8 +193,9 @@ TEST(Qeltrace, ReportsASignalAndKeepsTheProgramsStatus) {
          {Case{"crash", "was killed by signal 11 (Segmentation fault)\n", "exit status 139"},
           Case{"exit", "", "exit status 4"}}) {
         SCOPED_TRACE(each.how);
-        launch.environment["QEL_FIXTURE_ENDING"] = each.how;
-        qel::ProcessResult run = qel::run_process(launch);
+        qel::ProcessResult run =
+            launch(QEL_TRACE_COMMAND, arguments,
+                   {.environment = {no_sanitizer_fault_handler(), {"QEL_FIXTURE_ENDING", each.how}}});
         EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("made no call"), std::string::npos);
         EXPECT_EQ(run.how_it_ended(), each.run_ended);
@@ -212,11 +207,8 @@ TEST(Qeltrace, ReportsASignalAndKeepsTheProgramsStatus) {
 TEST(Qeltrace, KeepsTheLinesOfEveryProcessItTraces) {
     qel::TemporaryDirectory scratch("qeltrace");
     fs::path trace = scratch.path() / "trace";
-    qel::ProcessSpec launch;
-    launch.program = QEL_TRACE_COMMAND;
-    launch.arguments = {"-o", trace.string(), QEL_TRACING_HAZARDS};
-    launch.environment["QEL_FIXTURE_CASE"] = "spawn";
-    qel::ProcessResult run = qel::run_process(launch);
+    qel::ProcessResult run = launch(QEL_TRACE_COMMAND, {"-o", trace.string(), QEL_TRACING_HAZARDS},
+                                    {.environment = {{"QEL_FIXTURE_CASE", "spawn"}}});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
     EXPECT_EQ(run.out, "parent\nchild\n0\nforked\nparent again\n0\n");
 
@@ -240,17 +232,15 @@ TEST(Qeltrace, KeepsTheLinesOfEveryProcessItTraces) {
 // The trace goes to a pipe whose reader has gone: the program runs as it would
 // untraced, and qeltrace says the trace is incomplete.
 TEST(Qeltrace, OutlivesATraceReaderThatLeaves) {
-    qel::ProcessSpec launch;
-    launch.function = [] {
+    qel::ProcessResult run = run_in_child([] {
+        unsetenv("QEL_RESULT_FILE");
         int ends[2];
         if (pipe(ends) != 0) _exit(90);
         close(ends[0]);
         dup2(ends[1], STDERR_FILENO);
         execl(QEL_TRACE_COMMAND, "qeltrace", QEL_TRACE_FIXTURE, static_cast<char *>(nullptr));
         _exit(91);
-    };
-    launch.environment["QEL_RESULT_FILE"] = std::nullopt;
-    qel::ProcessResult run = qel::run_process(launch);
+    });
     EXPECT_EQ(run.out, "Hi!\n723\n");
     EXPECT_EQ(run.how_it_ended(), "exit status 125");
 }
@@ -331,10 +321,7 @@ TEST(Qeltrace, ChecksARuntimeAsTheSuiteDoes) {
     for (const fs::path &dir : {empty, not_elf, renamed, fs::path(QEL_ENDING_RUNTIME_DIR)}) {
         SCOPED_TRACE(dir.string());
         fs::path trace = scratch.path() / "trace";
-        qel::ProcessSpec suite;
-        suite.program = QEL_RUNNER;
-        suite.arguments = {"--runtime", dir.string(), "minusone"};
-        qel::ProcessResult judged = qel::run_process(suite);
+        qel::ProcessResult judged = launch(QEL_RUNNER, {"--runtime", dir.string(), "minusone"});
         qel::ProcessResult traced_run =
             run_qeltrace({"--runtime", dir.string(), "-o", trace.string(), "minusone"});
 

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,8 +156,7 @@ ProcessResult run_process(const ProcessSpec &launch) {
     // killed first; the signal is recorded before either.
     if (ending == Ending::interrupted || interruption_signal() != 0) throw Interrupted(interruption_signal());
     ProcessResult result;
-    rusage usage{};
-    int status = group.end(ending == Ending::exited, &usage);
+    int status = group.end(ending == Ending::exited);
     result.left_processes = group.left_processes();
     // Only now, with nothing of the group left to hold the pipes open, is all of it there.
     out.drain();
@@ -172,7 +170,6 @@ ProcessResult run_process(const ProcessSpec &launch) {
     describe_status(result, status, ending, launch);
     if (out.exceeded()) result.stdout_exceeded = launch.capture_limit;
     if (err.exceeded()) result.stderr_exceeded = launch.capture_limit;
-    result.peak_rss_kib = usage.ru_maxrss;
     if (!launch.discard_stdout) result.out = out.take();
     result.err = err.take();
     return result;

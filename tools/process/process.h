@@ -51,7 +51,6 @@ struct ProcessResult {
     // The program ended, but something it started still ran in its process group, or
     // had left the group in a tool that is a subreaper (and was then killed).
     bool left_processes = false;
-    long peak_rss_kib = 0;  // the child's largest resident set
 
     // How it ended; a limit it passed comes first, the output's before the time's.
     RunEnd ending() const;

@@ -77,7 +77,7 @@ ProcessGroup::ProcessGroup(pid_t leader, unsigned long run) : leader_(leader), r
         interruption::register_group(leader_);
     } catch (...) {
         kill_all();
-        reap(nullptr);
+        reap();
         ended_ = true;
         throw;
     }
@@ -86,7 +86,7 @@ ProcessGroup::ProcessGroup(pid_t leader, unsigned long run) : leader_(leader), r
         // Still inside the start of the run, where what left the group cannot be asked for yet.
         std::string reason = std::strerror(errno);
         kill_all();
-        reap(nullptr);
+        reap();
         end_the_rest();
         interruption::unregister_group(leader_);
         ended_ = true;
@@ -101,13 +101,13 @@ bool ProcessGroup::leader_has_ended() const {
 }
 
 ProcessGroup::~ProcessGroup() {
-    if (!ended_) end(false, nullptr);
+    if (!ended_) end(false);
     if (pidfd_ >= 0) close(pidfd_);
 }
 
-int ProcessGroup::end(bool leader_ended, rusage *usage) {
+int ProcessGroup::end(bool leader_ended) {
     if (!leader_ended) kill_all();
-    int status = reap(usage);
+    int status = reap();
     bool left_in_group = end_the_rest();
     // What left the group came to the tool when its parent ended.
     bool left_the_group = is_subreaper() && end_strays(run_) > 0;
@@ -121,9 +121,9 @@ int ProcessGroup::end(bool leader_ended, rusage *usage) {
 // reaches another process; after, only while some member still holds the id.
 void ProcessGroup::kill_all() const { kill(-leader_, SIGKILL); }
 
-int ProcessGroup::reap(rusage *usage) {
+int ProcessGroup::reap() {
     int status = 0;
-    while (wait4(leader_, &status, 0, usage) < 0 && errno == EINTR) {
+    while (waitpid(leader_, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
 }

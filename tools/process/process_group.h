@@ -3,7 +3,6 @@
 // whatever else ran in it waited for) when the run ends, however it ends.
 #pragma once
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 namespace qel {
@@ -26,14 +25,14 @@ class ProcessGroup {
 
     // Reaps the leader, killing the group first unless the leader has already ended on
     // its own, then ends whatever still runs in the group.  Returns the wait status.
-    int end(bool leader_ended, rusage *usage);
+    int end(bool leader_ended);
 
     // Whether, after the leader ended on its own, something else still ran in the group.
     bool left_processes() const { return left_processes_; }
 
   private:
     void kill_all() const;
-    int reap(rusage *usage);
+    int reap();
     bool end_the_rest();
 
     pid_t leader_;
