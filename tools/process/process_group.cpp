@@ -1,6 +1,5 @@
 #include "process_group.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -17,48 +16,24 @@
 #include <thread>
 
 #include "interruption.h"
+#include "proc_entries.h"
 #include "strays.h"
 
 namespace qel {
 
 namespace {
 
-// From /proc/PID/stat: "PID (COMMAND) STATE PPID PGRP ...", where COMMAND may hold
-// blanks and parentheses.  A zombie does not run.
 bool runs_in_group(pid_t pid, pid_t group) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[512];
-    ssize_t size = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (size <= 0) return false;
-    text[size] = '\0';
-    const char *command_end = std::strrchr(text, ')');
-    char state = 0;
-    int parent = 0;
-    int its_group = 0;
-    if (command_end == nullptr || std::sscanf(command_end + 1, " %c %d %d", &state, &parent, &its_group) != 3)
-        return false;
-    return its_group == group && state != 'Z' && state != 'X';
+    auto state = proc_state(pid);
+    return state && state->group == group && state->runs();
 }
 
 // A walk through /proc: slow (milliseconds), so only for a group known to have members.
 bool anything_runs_in(pid_t group) {
-    DIR *proc = opendir("/proc");
-    if (proc == nullptr) return false;
-    bool found = false;
-    while (dirent *entry = readdir(proc)) {
-        char *end = nullptr;
-        long pid = std::strtol(entry->d_name, &end, 10);
-        if (*end == '\0' && pid > 0 && runs_in_group(static_cast<pid_t>(pid), group)) {
-            found = true;
-            break;
-        }
+    for (pid_t pid : proc_numbers_in_directory("/proc")) {
+        if (runs_in_group(pid, group)) return true;
     }
-    closedir(proc);
-    return found;
+    return false;
 }
 
 // SIGKILL reaches a process at once, but it ends a moment later.

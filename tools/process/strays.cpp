@@ -1,6 +1,5 @@
 #include "strays.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "interruption.h"
+#include "proc_entries.h"
 
 namespace qel {
 
@@ -26,71 +26,21 @@ namespace {
 
 std::atomic<bool> reaper{false};
 
-std::string contents_of(const std::string &path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "";
-    std::string text;
-    char buffer[4096];
-    for (ssize_t size; (size = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size);
-    close(fd);
-    return text;
-}
-
-// The names of a directory's entries, separated by blanks.
-std::string contents_of_directory(const char *path) {
-    std::string names;
-    DIR *directory = opendir(path);
-    if (directory == nullptr) return names;
-    while (dirent *entry = readdir(directory)) names += std::string(entry->d_name) + " ";
-    closedir(directory);
-    return names;
-}
-
-std::vector<pid_t> numbers_in(const std::string &text) {
-    std::vector<pid_t> numbers;
-    const char *at = text.c_str();
-    for (char *end = nullptr;; at = end) {
-        while (*at == ' ' || *at == '\n') ++at;
-        if (*at == '\0') break;
-        long number = std::strtol(at, &end, 10);
-        if (end == at || (*end != ' ' && *end != '\n' && *end != '\0')) {
-            end = const_cast<char *>(std::strpbrk(at, " \n"));  // a name that is not a number
-            if (end == nullptr) break;
-            continue;
-        }
-        if (number > 0) numbers.push_back(static_cast<pid_t>(number));
-    }
-    return numbers;
-}
-
-// "PID (COMMAND) STATE PPID ...": the state and the parent, after the last ')'.
-bool parent_and_state(pid_t pid, pid_t &parent, char &state) {
-    std::string text = contents_of("/proc/" + std::to_string(pid) + "/stat");
-    auto command_end = text.rfind(')');
-    int its_parent = 0;
-    if (command_end == std::string::npos ||
-        std::sscanf(text.c_str() + command_end + 1, " %c %d", &state, &its_parent) != 2)
-        return false;
-    parent = its_parent;
-    return true;
-}
-
 // The children of every thread of the tool, from /proc/self/task/TID/children; where the
 // system keeps no such list, those of a walk through /proc.
 std::vector<pid_t> children_of_the_tool() {
     std::vector<pid_t> children;
     std::string own_list = "/proc/self/task/" + std::to_string(getpid()) + "/children";
     if (access(own_list.c_str(), R_OK) == 0) {
-        for (pid_t task : numbers_in(contents_of_directory("/proc/self/task"))) {
-            auto listed = numbers_in(contents_of("/proc/self/task/" + std::to_string(task) + "/children"));
+        for (pid_t task : proc_numbers_in_directory("/proc/self/task")) {
+            auto listed = proc_numbers_in_file("/proc/self/task/" + std::to_string(task) + "/children");
             children.insert(children.end(), listed.begin(), listed.end());
         }
         return children;
     }
-    for (pid_t pid : numbers_in(contents_of_directory("/proc"))) {
-        pid_t parent = 0;
-        char state = 0;
-        if (parent_and_state(pid, parent, state) && parent == getpid()) children.push_back(pid);
+    for (pid_t pid : proc_numbers_in_directory("/proc")) {
+        auto state = proc_state(pid);
+        if (state && state->parent == getpid()) children.push_back(pid);
     }
     return children;
 }
@@ -99,10 +49,10 @@ std::vector<pid_t> children_of_the_tool() {
 // moment, so an empty one is read again a few times before it is believed.
 std::string environment_of(pid_t pid) {
     std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    std::string environment = contents_of(path);
+    std::string environment = proc_file(path);
     for (int attempt = 0; environment.empty() && attempt < 20; ++attempt) {
         usleep(1000);
-        environment = contents_of(path);
+        environment = proc_file(path);
     }
     return environment;
 }
@@ -146,10 +96,8 @@ std::size_t end_strays(unsigned long run) {
         }
         if (strays.empty()) break;
         for (pid_t stray : strays) {
-            pid_t parent = 0;
-            char state = 0;
-            if (parent_and_state(stray, parent, state) && state != 'Z' && state != 'X' &&
-                seen.insert(stray).second) {
+            auto state = proc_state(stray);
+            if (state && state->runs() && seen.insert(stray).second) {
                 unsigned long origin = run_of(stray);
                 if (run == 0 || origin == 0 || origin == run) {
                     ++own;
