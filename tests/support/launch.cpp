@@ -55,3 +55,8 @@ qel::ProcessResult run_in_child(const std::function<void()> &body, std::string_v
     launch.capture_limit = 64 * 1024 * 1024;  // the long-line cases print tens of megabytes
     return run_with_input(launch, input);
 }
+
+std::pair<std::string, std::optional<std::string>> without_sanitizer_fault_handler() {
+    const char *options = std::getenv("ASAN_OPTIONS");
+    return {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":handle_segv=0"};
+}

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -29,6 +30,11 @@ struct LaunchOptions {
 
 qel::ProcessResult launch(const std::string &program, std::vector<std::string> arguments = {},
                           const LaunchOptions &options = {});
+
+// The environment entry that keeps a sanitized build's own fault handler out of the way,
+// so that a fault that a test causes on purpose ends the run by its signal, as it does
+// in a plain build, rather than in the sanitizer's report and exit.
+std::pair<std::string, std::optional<std::string>> without_sanitizer_fault_handler();
 
 // Starts a program without waiting for it, for tests that signal it while it runs: the
 // variables given set, its standard output and error in the files given (inherited when

@@ -169,11 +169,8 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
 
 // A sanitized build's fault handler would turn the weak library's crash into a report.
 qel::ProcessResult run_probe(std::vector<std::string> arguments) {
-    const char *options = std::getenv("ASAN_OPTIONS");
-    std::string without_fault_handler = std::string(options != nullptr ? options : "") + ":handle_segv=0";
-    return launch(
-        QEL_PROBE, std::move(arguments),
-        {.environment = {{"ASAN_OPTIONS", without_fault_handler}}, .timeout = std::chrono::seconds(60)});
+    return launch(QEL_PROBE, std::move(arguments),
+                  {.environment = {without_sanitizer_fault_handler()}, .timeout = std::chrono::seconds(60)});
 }
 
 std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string> &more) {

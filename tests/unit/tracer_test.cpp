@@ -93,18 +93,12 @@ const Ending endings[] = {
     {"term", "printint(7) -> signal 15 (Terminated)\n", "killed by signal 15 (Terminated)"},
 };
 
-// A sanitized build's own fault handler would otherwise report the crash and exit.
-std::pair<std::string, std::optional<std::string>> no_sanitizer_fault_handler() {
-    const char *options = std::getenv("ASAN_OPTIONS");
-    return {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":handle_segv=0"};
-}
-
 TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
     for (const Ending &ending : endings) {
         SCOPED_TRACE(ending.how);
         Traced result = traced(QEL_ENDING_CALL, {{"LD_LIBRARY_PATH", QEL_ENDING_RUNTIME_DIR},
                                                  {"QEL_FIXTURE_ENDING", ending.how},
-                                                 no_sanitizer_fault_handler()});
+                                                 without_sanitizer_fault_handler()});
         EXPECT_EQ(result.trace, std::string("qel_runtime_init()\nprint(\"before\\n\")\n") + ending.last_line);
         EXPECT_EQ(result.run.how_it_ended(), ending.run_ended);
     }
@@ -195,7 +189,7 @@ TEST(Qeltrace, ReportsASignalAndKeepsTheProgramsStatus) {
         SCOPED_TRACE(each.how);
         qel::ProcessResult run =
             launch(QEL_TRACE_COMMAND, arguments,
-                   {.environment = {no_sanitizer_fault_handler(), {"QEL_FIXTURE_ENDING", each.how}}});
+                   {.environment = {without_sanitizer_fault_handler(), {"QEL_FIXTURE_ENDING", each.how}}});
         EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("made no call"), std::string::npos);
         EXPECT_EQ(run.how_it_ended(), each.run_ended);
