@@ -1,7 +1,6 @@
 // qelprobe: how does a runtime answer and how safely does it fail?  Calls within the
 // contract and out of it into every operation, each in a process of its own,
 // classified, in one report.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "json_report.h"
 #include "junit_report.h"
 #include "layout.h"
-#include "name_selection.h"
 #include "probe_options.h"
 #include "probe_report.h"
 #include "probe_run.h"
@@ -23,29 +21,6 @@ namespace {
 constexpr int all_clean_status = 0;
 constexpr int findings_status = 1;
 
-std::vector<qel::ProbeCase> selected(const std::vector<qel::ProbeCase> &cases,
-                                     const qel::NameSelection &selection) {
-    std::vector<std::string> names;
-    for (const qel::ProbeCase &probe : cases) names.push_back(probe.name);
-    std::vector<qel::ProbeCase> kept;
-    for (const std::string &name : qel::select_names(names, selection, "case")) {
-        kept.push_back(*std::find_if(cases.begin(), cases.end(),
-                                     [&](const qel::ProbeCase &probe) { return probe.name == name; }));
-    }
-    return kept;
-}
-
-// A case a line, with the answers a correct runtime may give, if any.
-void list(const std::vector<qel::ProbeCase> &cases) {
-    for (const qel::ProbeCase &probe : cases) {
-        std::string answers;
-        for (const std::string &answer : probe.answers)
-            answers += (answers.empty() ? "; right: " : " or ") + answer;
-        std::printf("%s  %s(%s), %s%s\n", probe.name.c_str(), probe.operation.c_str(),
-                    probe.arguments.c_str(), probe.meaning.c_str(), answers.c_str());
-    }
-}
-
 std::filesystem::path call_program() {
     std::filesystem::path program = qel::default_program_dir() / "qelprobe-call";
     if (!std::filesystem::exists(program))
@@ -58,25 +33,6 @@ struct Probed {
     std::vector<qel::ProbeCase> cases;
     std::vector<qel::ProbeResult> results;
 };
-
-void print_report(const qel::ProbeOptions &options, const Probed &probed, const qel::RunReport &report,
-                  const std::optional<qel::Baseline> &baseline,
-                  const std::vector<qel::ProbeCase> &all_cases) {
-    std::printf("%s\n%s\n%s", qel::case_lines(probed.cases, probed.results).c_str(),
-                qel::summary_table(probed.cases, probed.results).c_str(),
-                qel::totals_line(probed.results).c_str());
-    if (!report.not_run.empty())
-        std::printf("\n%s: %zu not run\n", qel::stop_reason(options.limits.max_failures).c_str(),
-                    report.not_run.size());
-    if (baseline) {
-        const qel::Baseline *compared = &*baseline;
-        std::printf("\n%s",
-                    qel::baseline_report(*baseline, probed.cases,
-                                         qel::standings(compared, probed.cases, probed.results), all_cases)
-                        .c_str());
-    }
-    qel::check_standard_output();
-}
 
 int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     qel::RunReport &report = state.report;
@@ -93,9 +49,9 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     }
     std::filesystem::path program = call_program();
     std::vector<qel::ProbeCase> all_cases = qel::list_cases(program);
-    std::vector<qel::ProbeCase> cases = selected(all_cases, options.selection);
+    std::vector<qel::ProbeCase> cases = qel::select_cases(all_cases, options.selection);
     if (options.list) {
-        list(cases);
+        std::fputs(qel::case_listing(cases).c_str(), stdout);
         return all_clean_status;
     }
     std::optional<qel::Baseline> baseline;
@@ -128,7 +84,11 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     report.not_run_reason = qel::stop_reason(options.limits.max_failures);
     for (std::size_t i = probed.cases.size(); i < cases.size(); ++i)
         report.not_run.push_back({cases[i].name, qel::group_of(cases[i].name)});
-    print_report(options, probed, report, baseline, all_cases);
+    std::fputs(qel::probe_report({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},
+                                 compared, all_cases)
+                   .c_str(),
+               stdout);
+    qel::check_standard_output();
     state.files.write_all(report);
     return report.fails() ? findings_status : all_clean_status;
 }

@@ -1,5 +1,6 @@
 #include "probe_case.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -56,6 +57,29 @@ std::vector<ProbeCase> list_cases(const std::string &call_program) {
         cases.push_back(std::move(probe));
     }
     return cases;
+}
+
+std::vector<ProbeCase> select_cases(const std::vector<ProbeCase> &cases, const NameSelection &selection) {
+    std::vector<std::string> names;
+    for (const ProbeCase &probe : cases) names.push_back(probe.name);
+    std::vector<ProbeCase> kept;
+    for (const std::string &name : select_names(names, selection, "case")) {
+        kept.push_back(*std::find_if(cases.begin(), cases.end(),
+                                     [&](const ProbeCase &probe) { return probe.name == name; }));
+    }
+    return kept;
+}
+
+std::string case_listing(const std::vector<ProbeCase> &cases) {
+    std::string text;
+    for (const ProbeCase &probe : cases) {
+        std::string answers;
+        for (const std::string &answer : probe.answers)
+            answers += (answers.empty() ? "; right: " : " or ") + answer;
+        text += probe.name + "  " + probe.operation + "(" + probe.arguments + "), " + probe.meaning +
+                answers + "\n";
+    }
+    return text;
 }
 
 }  // namespace qel

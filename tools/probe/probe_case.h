@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "name_selection.h"
 #include "verdict.h"
 
 namespace qel {
@@ -44,5 +45,12 @@ struct ProbeResult {
 // The table of the call executable (qelprobe-call --list).  Throws std::runtime_error
 // when it cannot be had.
 std::vector<ProbeCase> list_cases(const std::string &call_program);
+
+// The cases chosen, in the table's order (or the patterns'); throws UsageError as
+// select_names does.
+std::vector<ProbeCase> select_cases(const std::vector<ProbeCase> &cases, const NameSelection &selection);
+
+// For --list: a case a line, with the answers a correct runtime may give, if any.
+std::string case_listing(const std::vector<ProbeCase> &cases);
 
 }  // namespace qel

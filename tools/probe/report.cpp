@@ -93,4 +93,17 @@ std::string totals_line(const std::vector<ProbeResult> &results) {
     return line + "\n";
 }
 
+std::string probe_report(const ProbeOutcome &outcome, const Baseline *baseline,
+                         const std::vector<ProbeCase> &all_cases) {
+    std::string text = case_lines(outcome.cases, outcome.results) + "\n" +
+                       summary_table(outcome.cases, outcome.results) + "\n" + totals_line(outcome.results);
+    if (outcome.not_run != 0)
+        text += "\n" + outcome.not_run_reason + ": " + std::to_string(outcome.not_run) + " not run\n";
+    if (baseline) {
+        text += "\n" + baseline_report(*baseline, outcome.cases,
+                                       standings(baseline, outcome.cases, outcome.results), all_cases);
+    }
+    return text;
+}
+
 }  // namespace qel
