@@ -59,6 +59,8 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
          {"--capture-limit", "64K", "printret"},
          "exit status 1",
          {"FAIL printret  stdout exceeds 64 KiB; differs in stdout, result record; later runs skipped\n",
+          "--- printret (stdout exceeds 64 KiB, record empty, stdout "
+          "\"yolomodeyolomodeyolomodeyolomodeyolomodeyolomode\"...)\n",
           "  also stdout: first difference at byte 8 (line 1); 10 bytes expected, 65536 bytes seen\n",
           "  skipped: the runs without QEL_RESULT_FILE and traced, as the run with QEL_RESULT_FILE stdout "
           "exceeds "

@@ -47,7 +47,7 @@ qel::Run exited(int status, std::string out, std::string err, std::optional<std:
 }
 
 qel::ProgramRuns runs_of(const qel::Run &first, const std::string &trace) {
-    qel::ProgramRuns runs{first, first, first, ""};
+    qel::ProgramRuns runs{first, first, first, std::nullopt};
     runs.without_file.record.reset();
     runs.traced.trace = trace;
     return runs;
@@ -401,7 +401,7 @@ TEST(Judge, AnOutcomeAcceptedBesidesOursHoldsItsFindingsAgainstOurs) {
 TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
     qel::ProgramResult result;
     result.name = "arrays";
-    result.seen = "killed by signal 6 (Aborted), record 00 (1 byte), stdout \"\"";
+    result.seen = qel::SeenRun{.ended = qel::RunEnd::killed_by(6), .record = status_byte};
     result.judged = Level::required;
     result.verdict = qel::Verdict::fail;
     result.differences = {
@@ -419,9 +419,9 @@ TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
         "FAIL arrays  differs in trace; reference also differs: killed by signal 6 (Aborted) (ours 70), "
         "message\n");
     EXPECT_EQ(qel::details_of({result}, style),
-              "\n--- arrays (" + result.seen +
-                  ")\n  trace differs:\n    no trace file was written\n"
-                  "  differs from the reference only: killed by signal 6 (Aborted) (ours 70), message\n");
+              "\n--- arrays (killed by signal 6 (Aborted), record 00 (1 byte), stdout \"\")\n"
+              "  trace differs:\n    no trace file was written\n"
+              "  differs from the reference only: killed by signal 6 (Aborted) (ours 70), message\n");
 
     result.judged = Level::reference;
     EXPECT_EQ(qel::program_line(result, style), "FAIL arrays  differs in trace, exit status, stderr\n");

@@ -53,7 +53,11 @@ TEST_F(Schedule, AProgramsThreeRunsGoAtOnceGivenThreeJobs) {
 TEST_F(Schedule, OneAtATimeTheLaterRunsAreNotMadeAfterTheFirstHung) {
     auto result = run(with(wrapped("barrier.sh", barrier), {"-j", "1", "--timeout", "0.5", "minusone"}));
     EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
-    expect_contains(result.out, {"FAIL minusone  timed out after 0.5 s", "later runs skipped"});
+    expect_contains(result.out,
+                    {"FAIL minusone  timed out after 0.5 s", "later runs skipped",
+                     "--- minusone (timed out after 0.5 s, record stale (not emptied), stdout \"\")\n",
+                     "  skipped: the runs without QEL_RESULT_FILE and traced, as the run with "
+                     "QEL_RESULT_FILE timed out after 0.5 s\n"});
     EXPECT_EQ(files_in(records_), 1u) << "only the run with a result file started";
 }
 

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "difference.h"
-#include "escape.h"
 #include "judge.h"
 #include "reproduce.h"
 #include "temporary_directory.h"
@@ -14,16 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string seen_outcome(const Run &run) {
-    constexpr std::size_t shown = 48;
+SeenRun seen_of(const Run &run) {
     const std::string &out = run.process.out;
-    std::string stdout_text =
-        visible(std::string_view(out).substr(0, shown)) + (out.size() > shown ? "..." : "");
-    std::string record = !run.record                   ? "no file"
-                         : *run.record == stale_record ? "stale (not emptied)"
-                         : run.record->empty()         ? "empty"
-                                                       : hex_bytes(*run.record);
-    return run.process.how_it_ended() + ", record " + record + ", stdout " + stdout_text;
+    return {run.process.ending(), run.record, run.record == stale_record, out.substr(0, seen_stdout_kept),
+            out.size()};
 }
 
 void add_output(std::vector<RunOutput> &outputs, const Run &run, RunName which) {
@@ -61,7 +53,7 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
         TemporaryDirectory scratch;
         ProgramRuns runs = run_program(expected, settings, scratch.path());
         result.differences = judge(expected, runs);
-        result.seen = seen_outcome(runs.with_file);
+        result.seen = seen_of(runs.with_file);
         result.skipped = runs.skipped;
         if (!result.differences.empty())
             result.reproduce = reproduce_command(runs, result.differences.front().run);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "finding_text.h"
+#include "runs_text.h"
 #include "summary_text.h"
 
 namespace qel {
@@ -40,7 +41,7 @@ std::string details_of(const ProgramResult &result) {
     std::string details;
     for (const auto &difference : result.differences)
         details += what_text(difference) + " differs:\n" + detail_text(difference);
-    if (!result.skipped.empty()) details += "skipped: " + result.skipped + "\n";
+    if (result.skipped) details += "skipped: " + skipped_text(result.skipped) + "\n";
     return details;
 }
 
@@ -76,7 +77,8 @@ CaseReport report_of(const ProgramResult &result) {
     report.fails = result.failed_run();
     report.seconds = result.seconds;
     shape(report, result);
-    report.facts = {{"level", std::string(level_word(result.judged))}, {"skipped", result.skipped}};
+    report.facts = {{"level", std::string(level_word(result.judged))},
+                    {"skipped", skipped_text(result.skipped)}};
     for (const auto &difference : result.differences) report.findings.push_back(finding_of(difference));
     return report;
 }

@@ -73,12 +73,32 @@ struct RunOutput {
     std::string command;                // a shell command that repeats the run
 };
 
+// How the run with a result file went, as the program's line and the heading of its
+// details tell it.
+struct SeenRun {
+    RunEnd ended{};                       // how it ended
+    std::optional<std::string> record{};  // the result file's bytes; none: no file
+    bool record_stale = false;            // the file still holds the stale bytes written before the run
+    std::string stdout_start{};           // the start of its stdout, at most seen_stdout_kept bytes
+    std::size_t stdout_size = 0;          // the size of its whole stdout
+};
+
+// How much of the first run's stdout is kept for its line.
+inline constexpr std::size_t seen_stdout_kept = 48;
+
+// The later runs not made, because the run with a result file ended in a way they
+// would only repeat.
+struct SkippedRuns {
+    std::vector<RunName> runs{};  // in the order they are named
+    RunEnd first_ended{};         // how the run with a result file ended
+};
+
 struct ProgramResult {
     std::string name;
     std::vector<Difference> differences;  // what fails the required level first, the root cause first
     Level judged = Level::reference;      // the level the verdict is given at
-    std::string seen;                     // what the run with a result file left
-    std::string skipped;                  // the runs not made, and why; empty: none
+    std::optional<SeenRun> seen;          // none: the program was not run
+    std::optional<SkippedRuns> skipped;   // none: every run was made
     std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
     std::string reproduce;                // a shell command that repeats the root cause's run
     double seconds = 0;

@@ -80,13 +80,15 @@ Run run_under_tracer(const Expectation &expected, const RunSettings &settings, c
 // A run that went wrong in a way the later runs would only repeat, at the cost of a
 // timeout each: a hang, output past the limit, or a crash of a program that should
 // have returned.
-std::string reason_to_skip(const Run &first, const Expectation &expected, const RunSettings &settings) {
+std::optional<SkippedRuns> runs_to_skip(const Run &first, const Expectation &expected,
+                                        const RunSettings &settings) {
     const ProcessResult &process = first.process;
     bool crashed = !process.exited && !expected.fails();
-    if (!process.timed_out && !process.stdout_exceeded && !process.stderr_exceeded && !crashed) return "";
-    std::string skipped = settings.tracer_library ? "the runs without QEL_RESULT_FILE and traced"
-                                                  : "the run without QEL_RESULT_FILE";
-    return skipped + ", as the run with QEL_RESULT_FILE " + process.how_it_ended();
+    if (!process.timed_out && !process.stdout_exceeded && !process.stderr_exceeded && !crashed)
+        return std::nullopt;
+    SkippedRuns skipped{{RunName::without_file}, process.ending()};
+    if (settings.tracer_library) skipped.runs.push_back(RunName::traced);
+    return skipped;
 }
 
 using RunWay = Run (*)(const Expectation &, const RunSettings &, const fs::path &);
@@ -102,8 +104,8 @@ Run in_turn(RunWay way, int turn, const Expectation &expected, const RunSettings
 ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     ProgramRuns runs;
     runs.with_file = in_turn(run_with_file, 0, expected, settings, scratch);
-    runs.skipped = reason_to_skip(runs.with_file, expected, settings);
-    if (!runs.skipped.empty()) return runs;
+    runs.skipped = runs_to_skip(runs.with_file, expected, settings);
+    if (runs.skipped) return runs;
     runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
     if (settings.tracer_library) runs.traced = in_turn(run_under_tracer, 2, expected, settings, scratch);
     return runs;
@@ -132,17 +134,17 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
             later_runs.emplace_back(later, 2, std::ref(runs.traced), run_under_tracer);
         try {
             runs.with_file = run_with_file(expected, settings, scratch);
-            runs.skipped = reason_to_skip(runs.with_file, expected, settings);
+            runs.skipped = runs_to_skip(runs.with_file, expected, settings);
         } catch (...) {
             errors[0] = std::current_exception();
         }
-        abandoned = errors[0] || !runs.skipped.empty();
+        abandoned = errors[0] || runs.skipped;
     }
     later_runs.clear();  // joins them
     for (const auto &error : errors) {
         if (error) std::rethrow_exception(error);
     }
-    if (!runs.skipped.empty()) runs.without_file = runs.traced = Run{};
+    if (runs.skipped) runs.without_file = runs.traced = Run{};
     return runs;
 }
 

@@ -12,6 +12,7 @@
 
 #include "expectation.h"
 #include "process.h"
+#include "result.h"
 #include "run_slots.h"
 
 namespace qel {
@@ -45,7 +46,7 @@ struct ProgramRuns {
     Run with_file;
     Run without_file;
     Run traced;
-    std::string skipped;  // the runs not made, and why; empty: every run was made
+    std::optional<SkippedRuns> skipped;  // none: every run was made
 };
 
 // Written into the result file before a run: a harness that does not truncate it shows.

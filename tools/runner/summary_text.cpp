@@ -36,7 +36,7 @@ std::string failure_summary(const ProgramResult &result) {
         text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
     std::string reference_only = reference_briefs(reference_only_differences(result));
     if (!reference_only.empty()) text += "; reference also differs: " + reference_only;
-    if (!result.skipped.empty()) text += "; later runs skipped";
+    if (result.skipped) text += "; later runs skipped";
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "finding_text.h"
+#include "runs_text.h"
 #include "summary_text.h"
 
 namespace qel {
@@ -16,7 +17,7 @@ std::string summary_of(const ProgramResult &result) {
     if (result.verdict == Verdict::pass || result.verdict == Verdict::xpass) {
         std::string briefs = reference_briefs(differences);
         std::string seen = result.verdict == Verdict::xpass ? std::string(xpass_meaning) + "; " : "";
-        if (briefs.empty()) return seen + result.seen;
+        if (briefs.empty()) return seen + seen_text(result.seen);
         return seen + "conforms; reference differs: " + briefs;
     }
     return failure_summary(result);
@@ -35,7 +36,7 @@ std::string reference_only_details(const ProgramResult &result, const TableStyle
 }
 
 std::string details_of_one(const ProgramResult &result, const TableStyle &style) {
-    std::string text = "\n--- " + result.name + " (" + result.seen + ")\n";
+    std::string text = "\n--- " + result.name + " (" + seen_text(result.seen) + ")\n";
     bool first = true;
     for (const auto &difference : failing_differences(result)) {
         if (difference.stopped && (first || style.verbose)) {
@@ -48,7 +49,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
         first = false;
     }
     text += reference_only_details(result, style);
-    if (!result.skipped.empty()) text += "  skipped: " + result.skipped + "\n";
+    if (result.skipped) text += "  skipped: " + skipped_text(result.skipped) + "\n";
     if (keeps(style.keep, result))
         text += "  kept: " + kept_directory(style.keep, result.name).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
