@@ -21,6 +21,7 @@
 #include "junit_report.h"
 #include "keep_output.h"
 #include "layout.h"
+#include "live_table.h"
 #include "options.h"
 #include "program_report.h"
 #include "runtime_selection.h"
@@ -39,48 +40,7 @@ namespace {
 // and so does the loader's question asked beside the runs.
 constexpr unsigned descriptors_per_run = 12;
 
-std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
-    std::vector<std::string> names = select_names(all, options.selection, "program");
-    std::vector<Expectation> expectations;
-    for (const auto &name : names) {
-        Expectation expectation =
-            load_case(options.expected_dir, name, data_model_of(options.run.program_dir / program_of(name)));
-        if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
-    }
-    return expectations;
-}
-
 std::string level_name(Level level) { return level == Level::reference ? "reference" : "required"; }
-
-void show_progress(const Progress &progress) {
-    std::string running;
-    for (const auto &name : progress.running) running += (running.empty() ? "" : ", ") + name;
-    std::printf("\r\033[K[%zu/%zu] running: %.60s", progress.done, progress.total, running.c_str());
-    std::fflush(stdout);
-}
-
-// Each program once, however many cases run it.
-std::vector<fs::path> existing_programs(const Options &options,
-                                        const std::vector<Expectation> &expectations) {
-    std::vector<fs::path> programs;
-    for (const auto &expectation : expectations) {
-        fs::path program = options.run.program_dir / expectation.program;
-        if (fs::exists(program) && std::find(programs.begin(), programs.end(), program) == programs.end())
-            programs.push_back(program);
-    }
-    return programs;
-}
-
-int list_cases(const Options &options, const std::vector<Expectation> &expectations, std::size_t width) {
-    for (const auto &expectation : expectations) {
-        fs::path program = options.run.program_dir / expectation.program;
-        if (!fs::exists(program)) continue;
-        std::string libraries;
-        for (const auto &library : runtime_libraries_of(program)) libraries += " " + library;
-        std::printf("%-*s %s\n", static_cast<int>(width), expectation.name.c_str(), libraries.c_str());
-    }
-    return 0;
-}
 
 // Checks the runtime's libraries before anything runs, and passes its environment to
 // every run.  Where each program loads them from is asked as the suite goes (admit).
@@ -90,30 +50,6 @@ RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &p
     options.run.environment = selection.environment;
     return selection;
 }
-
-// The report so far on standard output, after the progress line if one is shown.
-class Table {
-  public:
-    explicit Table(bool progress) : progress_(progress) {}
-    void print(const std::string &text) {
-        clear_progress();
-        std::fputs(text.c_str(), stdout);
-        check_standard_output();
-    }
-    void show(const Progress &progress) {
-        if (!progress_ || progress.running.empty()) return;
-        show_progress(progress);
-        shown_ = true;
-    }
-    void clear_progress() {
-        if (shown_) std::printf("\r\033[K");
-        shown_ = false;
-    }
-
-  private:
-    bool progress_;
-    bool shown_ = false;
-};
 
 // A report or kept output that can no longer be written ends the runs in progress and
 // starts no more.
@@ -156,7 +92,10 @@ int run(Options &options, ToolRun &state) {
     TableStyle style{0, options.verbose, options.keep};
     for (const auto &expectation : expectations)
         style.name_width = std::max(style.name_width, expectation.name.size());
-    if (options.list) return list_cases(options, expectations, style.name_width);
+    if (options.list) {
+        std::fputs(case_listing(options, expectations).c_str(), stdout);
+        return 0;
+    }
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
@@ -164,7 +103,7 @@ int run(Options &options, ToolRun &state) {
     report.suite.properties = {{"runtime", runtime.description()},
                                {"level", level_name(options.judging.level)}};
 
-    Table table(isatty(STDOUT_FILENO));
+    LiveTable table(isatty(STDOUT_FILENO));
     std::vector<ProgramResult> results;
     SuiteHooks hooks;
     std::set<fs::path> asked;  // each program once, however many cases run it

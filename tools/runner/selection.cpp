@@ -4,9 +4,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "data_model.h"
 #include "expectation.h"
 #include "file_bytes.h"
 #include "name_selection.h"
+#include "runtime_selection.h"
 
 namespace qel {
 
@@ -58,6 +60,41 @@ std::set<std::string> read_name_list(const fs::path &file, const std::vector<std
                                      unknown_name(name, all, "program"));
     }
     return names;
+}
+
+std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all) {
+    std::vector<Expectation> expectations;
+    for (const auto &name : select_names(all, options.selection, "program")) {
+        Expectation expectation =
+            load_case(options.expected_dir, name, data_model_of(options.run.program_dir / program_of(name)));
+        if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
+    }
+    return expectations;
+}
+
+std::vector<fs::path> existing_programs(const Options &options,
+                                        const std::vector<Expectation> &expectations) {
+    std::vector<fs::path> programs;
+    for (const auto &expectation : expectations) {
+        fs::path program = options.run.program_dir / expectation.program;
+        if (fs::exists(program) && std::find(programs.begin(), programs.end(), program) == programs.end())
+            programs.push_back(program);
+    }
+    return programs;
+}
+
+std::string case_listing(const Options &options, const std::vector<Expectation> &expectations) {
+    std::size_t width = 0;
+    for (const auto &expectation : expectations) width = std::max(width, expectation.name.size());
+    std::string text;
+    for (const auto &expectation : expectations) {
+        fs::path program = options.run.program_dir / expectation.program;
+        if (!fs::exists(program)) continue;
+        std::string line = expectation.name + std::string(width - expectation.name.size(), ' ') + " ";
+        for (const auto &library : runtime_libraries_of(program)) line += " " + library;
+        text += line + "\n";
+    }
+    return text;
 }
 
 }  // namespace qel

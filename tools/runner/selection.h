@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "expectation.h"
+#include "options.h"
+
 namespace qel {
 
 // The cases with a directory of expectations, in the suite's (sorted) order: each program
@@ -17,5 +20,15 @@ std::vector<std::string> programs_in(const std::filesystem::path &expected_dir);
 // file cannot be read or names neither a case nor a program of `all`.  A program's name
 // stands for all its cases.
 std::set<std::string> read_name_list(const std::filesystem::path &file, const std::vector<std::string> &all);
+
+// The expectations of the cases the options choose among `all`, in order.
+std::vector<Expectation> load_chosen(const Options &options, const std::vector<std::string> &all);
+
+// Each program the expectations name that exists, once, however many cases run it.
+std::vector<std::filesystem::path> existing_programs(const Options &options,
+                                                     const std::vector<Expectation> &expectations);
+
+// For --list: a case a line, with the libraries its program links.
+std::string case_listing(const Options &options, const std::vector<Expectation> &expectations);
 
 }  // namespace qel
