@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "runs.h"
+
 namespace {
 
 using qel::RunEnd;
@@ -22,18 +24,18 @@ TEST(RunsText, WordsWhatTheRunWithAResultFileLeft) {
         std::optional<SeenRun> seen;
         std::string text;
     } cases[] = {
-        {"a record and the whole stdout", SeenRun{RunEnd::exited_with(0), minusone_record, false, "-1\n", 3},
+        {"a record and the whole stdout", SeenRun{RunEnd::exited_with(0), minusone_record, "-1\n", 3},
          "exit status 0, record 00 ff ff ff ff (5 bytes), stdout \"-1\\n\""},
         {"the stale bytes left in the file are told apart from a record",
-         SeenRun{RunEnd::timed_out_after(std::chrono::seconds(10)), "stale result record\n", true, "", 0},
+         SeenRun{RunEnd::timed_out_after(std::chrono::seconds(10)), qel::stale_record, "", 0},
          "timed out after 10 s, record stale (not emptied), stdout \"\""},
-        {"no file", SeenRun{RunEnd::killed_by(11), std::nullopt, false, "a\tb", 3},
+        {"no file", SeenRun{RunEnd::killed_by(11), std::nullopt, "a\tb", 3},
          "killed by signal 11 (Segmentation fault), record no file, stdout \"a\\tb\""},
         {"an empty file, and a stdout longer than its start",
-         SeenRun{RunEnd::stdout_over(64 * 1024), "", false, kept, 65537},
+         SeenRun{RunEnd::stdout_over(64 * 1024), "", kept, 65537},
          "stdout exceeds 64 KiB, record empty, stdout \"" + kept + "\"..."},
         {"a stdout just as long as its start is whole",
-         SeenRun{RunEnd::exited_with(70), "", false, kept, kept.size()},
+         SeenRun{RunEnd::exited_with(70), "", kept, kept.size()},
          "exit status 70, record empty, stdout \"" + kept + "\""},
         {"the program not run", std::nullopt, ""},
     };

@@ -14,8 +14,7 @@ namespace {
 
 SeenRun seen_of(const Run &run) {
     const std::string &out = run.process.out;
-    return {run.process.ending(), run.record, run.record == stale_record, out.substr(0, seen_stdout_kept),
-            out.size()};
+    return {run.process.ending(), run.record, out.substr(0, seen_stdout_kept), out.size()};
 }
 
 void add_output(std::vector<RunOutput> &outputs, const Run &run, RunName which) {

@@ -78,7 +78,6 @@ struct RunOutput {
 struct SeenRun {
     RunEnd ended{};                       // how it ended
     std::optional<std::string> record{};  // the result file's bytes; none: no file
-    bool record_stale = false;            // the file still holds the stale bytes written before the run
     std::string stdout_start{};           // the start of its stdout, at most seen_stdout_kept bytes
     std::size_t stdout_size = 0;          // the size of its whole stdout
 };

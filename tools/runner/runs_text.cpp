@@ -2,6 +2,7 @@
 
 #include "difference.h"
 #include "escape.h"
+#include "runs.h"
 
 namespace qel {
 
@@ -9,7 +10,7 @@ namespace {
 
 std::string record_words(const SeenRun &seen) {
     if (!seen.record) return "no file";
-    if (seen.record_stale) return "stale (not emptied)";
+    if (*seen.record == stale_record) return "stale (not emptied)";
     if (seen.record->empty()) return "empty";
     return hex_bytes(*seen.record);
 }
