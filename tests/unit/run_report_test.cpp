@@ -55,7 +55,7 @@ qel::RunReport every_shape() {
     report.cases.push_back(known);
     report.not_run = {{"later", ""}, {"op.later", "op"}};
     report.not_run_reason = "stopped at the first failure (--fail-fast)";
-    report.totals = {{"passed", 1}, {"failed", 1}};
+    report.totals = {{"passed", qel::Verdict::pass}, {"failed", qel::Verdict::fail}};
     report.error = "interrupted by SIGINT";
     return report;
 }

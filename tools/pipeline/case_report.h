@@ -68,8 +68,9 @@ struct RunReport {
     std::vector<std::pair<std::string, std::string>> not_run;
     std::string not_run_reason;
     std::size_t not_started = 0;  // of those not reported, the ones that never started
-    // The tool's counts, in its words: {"passed", 3}; "not_run" is added by the writers.
-    std::vector<std::pair<std::string, std::size_t>> totals;
+    // What the tool counts, in its words: the cases of each verdict, {"passed",
+    // Verdict::pass}; the writers count them, and add "not_run".
+    std::vector<std::pair<std::string, Verdict>> totals;
     std::string error;  // why the run could not go on; empty: it went to its end
 
     bool fails() const;

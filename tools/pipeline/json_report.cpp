@@ -1,5 +1,6 @@
 #include "json_report.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "json_text.h"
@@ -73,8 +74,11 @@ std::string properties_of(const JunitSuite &suite) {
 
 std::string totals_of(const RunReport &report) {
     std::string text;
-    for (const auto &[name, count] : report.totals)
+    for (const auto &[name, verdict] : report.totals) {
+        auto count = std::count_if(report.cases.begin(), report.cases.end(),
+                                   [&](const CaseReport &each) { return each.verdict == verdict; });
         text += json_member(name.c_str(), std::to_string(count)) + ", ";
+    }
     return "{" + text + json_member("not_run", std::to_string(report.not_run.size())) + "}";
 }
 

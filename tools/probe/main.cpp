@@ -37,7 +37,7 @@ struct Probed {
 int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     qel::RunReport &report = state.report;
     report.suite.name = options.junit_suite;
-    report.totals = qel::probe_totals({});
+    report.totals = qel::probe_totals();
     Probed probed;
     if (!options.list) {
         state.files.add("--junit", options.junit_file, qel::junit_xml);
@@ -74,7 +74,6 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
         },
         [&](std::size_t index, qel::ProbeResult result) {
             report.cases.push_back(qel::report_of(cases[index], result, standing(cases[index], result)));
-            report.totals = qel::probe_totals(report.cases);
             probed.cases.push_back(cases[index]);
             probed.results.push_back(std::move(result));
         }};

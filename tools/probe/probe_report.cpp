@@ -1,6 +1,5 @@
 #include "probe_report.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace qel {
@@ -59,13 +58,9 @@ CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const St
     return report;
 }
 
-std::vector<std::pair<std::string, std::size_t>> probe_totals(const std::vector<CaseReport> &cases) {
-    std::vector<std::pair<std::string, std::size_t>> totals;
-    for (Verdict verdict : all_verdicts) {
-        auto count = std::count_if(cases.begin(), cases.end(),
-                                   [&](const CaseReport &c) { return c.verdict == verdict; });
-        totals.emplace_back(verdict_name(verdict), static_cast<std::size_t>(count));
-    }
+std::vector<std::pair<std::string, Verdict>> probe_totals() {
+    std::vector<std::pair<std::string, Verdict>> totals;
+    for (Verdict verdict : all_verdicts) totals.emplace_back(verdict_name(verdict), verdict);
     return totals;
 }
 

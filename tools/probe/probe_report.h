@@ -14,7 +14,7 @@ namespace qel {
 
 CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing);
 
-// A count per class, in the report's order: {"clean", 70}, {"wrong", 0}, ...
-std::vector<std::pair<std::string, std::size_t>> probe_totals(const std::vector<CaseReport> &cases);
+// What the probe's totals count: each class, in the report's order, by its name.
+std::vector<std::pair<std::string, Verdict>> probe_totals();
 
 }  // namespace qel

@@ -8,6 +8,8 @@
 
 namespace qel {
 
+const char *level_name(Level level) { return level == Level::reference ? "reference" : "required"; }
+
 namespace {
 
 struct Place {

@@ -21,6 +21,9 @@ namespace qel {
 
 enum class Level { required, reference };
 
+// "required", "reference", as reports name the levels.
+const char *level_name(Level level);
+
 // What one level demands of the run with a result file.
 struct Demands {
     std::optional<int> status;         // none: any failure (a status other than 0, or a signal)

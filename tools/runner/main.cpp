@@ -40,8 +40,6 @@ namespace {
 // and so does the loader's question asked beside the runs.
 constexpr unsigned descriptors_per_run = 12;
 
-std::string level_name(Level level) { return level == Level::reference ? "reference" : "required"; }
-
 // Checks the runtime's libraries before anything runs, and passes its environment to
 // every run.  Where each program loads them from is asked as the suite goes (admit).
 RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &programs) {
@@ -79,7 +77,7 @@ void end_of_run(const Options &options, const std::vector<Expectation> &expectat
 int run(Options &options, ToolRun &state) {
     RunReport &report = state.report;
     report.suite.name = options.junit_suite;
-    report.totals = suite_totals({});
+    report.totals = suite_totals();
     if (!options.list) {
         state.files.add("--junit", options.junit_file, junit_xml);
         state.files.add("--json", options.json_file, json_report);
@@ -118,7 +116,6 @@ int run(Options &options, ToolRun &state) {
             keep_output(options.keep, result);
             results.push_back(result);
             report.cases.push_back(report_of(result));
-            report.totals = suite_totals(report.cases);
             table.print(program_line(result, style));
         });
     };

@@ -1,7 +1,5 @@
 #include "program_report.h"
 
-#include <algorithm>
-
 #include "finding_text.h"
 #include "runs_text.h"
 #include "summary_text.h"
@@ -9,8 +7,6 @@
 namespace qel {
 
 namespace {
-
-const char *level_word(Level level) { return level == Level::reference ? "reference" : "required"; }
 
 // A comparison of two texts, of two values in words, or none.
 const char *compared_word(Compared compared) {
@@ -24,7 +20,7 @@ const char *compared_word(Compared compared) {
 }
 
 Finding finding_of(const Difference &difference) {
-    Finding finding{what_text(difference),     run_name_text(difference.run), level_word(difference.level),
+    Finding finding{what_text(difference),     run_name_text(difference.run), level_name(difference.level),
                     expected_text(difference), actual_text(difference),       {},
                     detail_text(difference)};
     if (difference.compared == Compared::bytes)
@@ -77,21 +73,17 @@ CaseReport report_of(const ProgramResult &result) {
     report.fails = result.failed_run();
     report.seconds = result.seconds;
     shape(report, result);
-    report.facts = {{"level", std::string(level_word(result.judged))},
+    report.facts = {{"level", std::string(level_name(result.judged))},
                     {"skipped", skipped_text(result.skipped)}};
     for (const auto &difference : result.differences) report.findings.push_back(finding_of(difference));
     return report;
 }
 
-std::vector<std::pair<std::string, std::size_t>> suite_totals(const std::vector<CaseReport> &cases) {
-    auto count = [&](Verdict verdict) {
-        return static_cast<std::size_t>(std::count_if(
-            cases.begin(), cases.end(), [&](const CaseReport &c) { return c.verdict == verdict; }));
-    };
-    return {{"passed", count(Verdict::pass)},
-            {"failed", count(Verdict::fail)},
-            {"expected_failures", count(Verdict::xfail)},
-            {"unexpected_passes", count(Verdict::xpass)}};
+std::vector<std::pair<std::string, Verdict>> suite_totals() {
+    return {{"passed", Verdict::pass},
+            {"failed", Verdict::fail},
+            {"expected_failures", Verdict::xfail},
+            {"unexpected_passes", Verdict::xpass}};
 }
 
 }  // namespace qel

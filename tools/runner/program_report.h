@@ -13,7 +13,8 @@ namespace qel {
 
 CaseReport report_of(const ProgramResult &result);
 
-// {"passed", 3}, {"failed", 1}, {"expected_failures", 0}, {"unexpected_passes", 0}.
-std::vector<std::pair<std::string, std::size_t>> suite_totals(const std::vector<CaseReport> &cases);
+// What the suite's totals count: {"passed", Verdict::pass}, {"failed", ...},
+// {"expected_failures", ...}, {"unexpected_passes", ...}.
+std::vector<std::pair<std::string, Verdict>> suite_totals();
 
 }  // namespace qel
