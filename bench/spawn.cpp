@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "run_end.h"
+
 extern char **environ;
 
 namespace qel {
@@ -107,9 +109,8 @@ Ended wait_for(pid_t pid, std::optional<std::chrono::seconds> limit) {
 }
 
 std::string how_it_ended(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    int signal = WTERMSIG(status);
-    return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    return ending_text(WIFEXITED(status) ? RunEnd::exited_with(WEXITSTATUS(status))
+                                         : RunEnd::killed_by(WTERMSIG(status)));
 }
 
 }  // namespace qel
