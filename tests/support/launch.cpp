@@ -60,3 +60,9 @@ std::pair<std::string, std::optional<std::string>> without_sanitizer_fault_handl
     const char *options = std::getenv("ASAN_OPTIONS");
     return {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":handle_segv=0"};
 }
+
+std::string schema_problems(const std::string &xmllint, const std::filesystem::path &schema,
+                            const std::filesystem::path &file) {
+    qel::ProcessResult checked = launch(xmllint, {"--noout", "--schema", schema.string(), file.string()});
+    return checked.exited && checked.exit_status == 0 ? "" : checked.how_it_ended() + ": " + checked.err;
+}

@@ -31,6 +31,10 @@ struct LaunchOptions {
 qel::ProcessResult launch(const std::string &program, std::vector<std::string> arguments = {},
                           const LaunchOptions &options = {});
 
+// What xmllint says of an XML file against a schema; empty when the file is valid.
+std::string schema_problems(const std::string &xmllint, const std::filesystem::path &schema,
+                            const std::filesystem::path &file);
+
 // The environment entry that keeps a sanitized build's own fault handler out of the way,
 // so that a fault that a test causes on purpose ends the run by its signal, as it does
 // in a plain build, rather than in the sanitizer's report and exit.

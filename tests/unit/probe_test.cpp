@@ -218,8 +218,7 @@ void expect_case_lines(const std::string &report, std::span<const Found> found) 
 // runner's report with.
 void expect_valid_junit(const fs::path &file) {
     if (std::string(QEL_XMLLINT).empty()) GTEST_SKIP() << "xmllint is not installed";
-    qel::ProcessResult run = launch(QEL_XMLLINT, {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()});
-    EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err << qel::read_file(file);
+    EXPECT_EQ(schema_problems(QEL_XMLLINT, QEL_JUNIT_SCHEMA, file), "") << qel::read_file(file);
 }
 
 std::string probe_fixture(const char *directory) {

@@ -59,6 +59,5 @@ inline qel::ProcessResult run_runner_in_shell(const std::string &script, std::ve
 
 // What xmllint says against the JUnit schema; empty when the file is valid.
 inline std::string junit_problems(const std::filesystem::path &file) {
-    qel::ProcessResult checked = launch("xmllint", {"--noout", "--schema", QEL_JUNIT_SCHEMA, file.string()});
-    return checked.exited && checked.exit_status == 0 ? "" : checked.how_it_ended() + ": " + checked.err;
+    return schema_problems("xmllint", QEL_JUNIT_SCHEMA, file);
 }
