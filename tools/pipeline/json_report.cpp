@@ -75,8 +75,9 @@ std::string properties_of(const JunitSuite &suite) {
 std::string totals_of(const RunReport &report) {
     std::string text;
     for (const auto &[name, verdict] : report.totals) {
+        Verdict counted = verdict;  // a lambda may not capture a structured binding in C++20
         auto count = std::count_if(report.cases.begin(), report.cases.end(),
-                                   [&](const CaseReport &each) { return each.verdict == verdict; });
+                                   [counted](const CaseReport &each) { return each.verdict == counted; });
         text += json_member(name.c_str(), std::to_string(count)) + ", ";
     }
     return "{" + text + json_member("not_run", std::to_string(report.not_run.size())) + "}";
