@@ -39,7 +39,8 @@ void print_probe_usage(std::FILE *stream) {
         "  -h, --help             print this and exit\n"
         "  --version              print the version and exit\n"
         "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
-        "QELPROBE_OPTS holds options (split at blanks) read before the command line's.\n"
+        "QELPROBE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
+        "backslashes), read before the command line's.\n"
         "Exit status: 0 when every case is clean (with --baseline: has the baseline's class),\n"
         "1 when any is not, 2 when the probe cannot run as asked, 128+N when signal N stopped\n"
         "it.\n",
