@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launch.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -232,6 +233,33 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
         }
         EXPECT_EQ(result.err, each.err);
         if (each.status == 2) {
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+// A --runtime value that names no directory in an odd way ends in one line of the tool's
+// own words, not in the C++ library's.
+TEST(CommandLine, AnOddRuntimeDirectoryIsOneLineInTheToolsWords) {
+    qel::TemporaryDirectory dir{"runtime"};
+    std::string loop = (dir.path() / "loop").string();
+    std::filesystem::create_symlink("loop", loop);
+    struct Case {
+        std::string value;
+        std::string message;
+    };
+    const std::vector<Case> values = {
+        {"", "--runtime: an empty name names no directory"},
+        {loop, "--runtime: cannot resolve \"" + loop + "\": Too many levels of symbolic links"},
+    };
+    const std::vector<std::pair<const Tool *, std::string>> tools = {
+        {&qelsuite, "minusone"}, {&qelprobe, "qel_idiv"}, {&qeltrace, "minusone"}};
+    for (const auto &[tool, operand] : tools) {
+        for (const Case &each : values) {
+            SCOPED_TRACE(std::string(tool->name) + " --runtime '" + each.value + "'");
+            qel::ProcessResult result = launch(tool->path, {"--runtime", each.value, operand});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2");
+            EXPECT_EQ(result.err, std::string(tool->name) + ": " + each.message + "\n");
             EXPECT_EQ(result.out, "");
         }
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "runtime_selection.h"
+
 namespace qel {
 
 void print_probe_usage(std::FILE *stream) {
@@ -63,7 +65,7 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         flag({"--version"}, options.version),
         OptionSpec{{"--runtime"},
                    true,
-                   [&](const std::string &value) { options.runtime_dir = std::filesystem::absolute(value); }},
+                   [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }},
         flag({"--strict"}, options.strict_runtime),
         path({"--junit"}, options.junit_file),
         path({"--json"}, options.json_file),

@@ -6,6 +6,7 @@
 #include "escape.h"
 #include "layout.h"
 #include "loader_path.h"
+#include "runtime_selection.h"
 
 namespace qel {
 
@@ -133,8 +134,7 @@ Options parse_options(int argc, char **argv) {
     line.options = {
         flag({"-h", "--help"}, options.help),
         flag({"--version"}, options.version),
-        valued({"--runtime"},
-               [&](const std::string &v) { options.runtime_dir = std::filesystem::absolute(v); }),
+        valued({"--runtime"}, [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
         flag({"--strict"}, options.strict_runtime),
         flag({"--reference"}, reference),
         valued({"--programs"},
