@@ -265,4 +265,39 @@ TEST(CommandLine, AnOddRuntimeDirectoryIsOneLineInTheToolsWords) {
     }
 }
 
+// Two reports named to one file stop the tool before any case runs, and write nothing.
+TEST(CommandLine, TwoReportsNamedToOneFileAreRefused) {
+    qel::TemporaryDirectory dir{"reports"};
+    const std::string file = (dir.path() / "report").string();
+    const std::string link = (dir.path() / "link").string();
+    std::filesystem::create_symlink("report", link);
+    struct Case {
+        const Tool &tool;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {qelsuite,
+         {"--junit", file, "--json", file, "minusone"},
+         "--json " + file + " names the file of --junit"},
+        {qelsuite,
+         {"--json=" + link, "--junit", file, "minusone"},
+         "--json " + link + " names the file of --junit"},
+        {qelprobe,
+         {"--junit", file, "--write-baseline", link, "qel_idiv"},
+         "--write-baseline " + link + " names the file of --junit"},
+        {qelprobe,
+         {"--json", link, "--junit", file, "qel_idiv"},
+         "--json " + link + " names the file of --junit"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.message);
+        qel::ProcessResult result = launch(each.tool.path, each.arguments);
+        EXPECT_EQ(result.how_it_ended(), "exit status 2");
+        EXPECT_EQ(result.err, hint(each.tool, each.message + ": each report needs a file of its own"));
+        EXPECT_EQ(result.out, "") << "nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
 }  // namespace

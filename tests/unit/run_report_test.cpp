@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "command_line.h"
 #include "file_bytes.h"
 #include "json_report.h"
 #include "junit_report.h"
@@ -153,6 +154,80 @@ TEST(RunReport, EachReportFileIsWrittenOnItsOwnAndOnce) {
     EXPECT_EQ(qel::read_file(second), "stopped\n");
     EXPECT_FALSE(fs::exists(baseline)) << "a stopped run leaves no baseline";
     EXPECT_THROW(stopping.add("--junit", scratch.path() / "absent" / "x", nullptr), std::runtime_error);
+}
+
+// Two reports named to one file, however it is spelt, are refused when the second is
+// added, and neither is written, not even by a stop report.
+TEST(RunReport, TwoReportsInOneFileAreRefusedHoweverItIsNamed) {
+    qel::TemporaryDirectory scratch("run-report");
+    const fs::path report = scratch.path() / "report";
+    qel::write_file(report, "last good\n");
+    fs::create_symlink("report", scratch.path() / "link");
+    fs::create_hard_link(report, scratch.path() / "hard");
+    fs::create_symlink("fresh", scratch.path() / "dangling");
+    fs::create_directory(scratch.path() / "sub");
+    const std::vector<std::pair<fs::path, fs::path>> spellings = {
+        {report, report},
+        {report, scratch.path() / "sub" / ".." / "." / "report"},
+        {report, scratch.path() / "link"},
+        {report, scratch.path() / "hard"},
+        {scratch.path() / "dangling", scratch.path() / "fresh"},
+    };
+    auto writer = [](const char *what) {
+        return [what](const qel::RunReport &) { return std::string(what); };
+    };
+    for (const auto &[first, second] : spellings) {
+        SCOPED_TRACE(first.string() + " and " + second.string());
+        qel::ReportFiles files;
+        files.add("--junit", first, writer("junit\n"));
+        try {
+            files.add("--json", second, writer("json\n"));
+            ADD_FAILURE() << "the second report was taken";
+        } catch (const qel::UsageError &error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "--json " + second.string() +
+                          " names the file of --junit: each report needs a file of its own");
+        }
+        qel::RunReport stopped;
+        stopped.error = "stopped";
+        files.write_stop(stopped);
+        EXPECT_EQ(qel::read_file(report), "last good\n");
+        EXPECT_FALSE(fs::exists(scratch.path() / "fresh"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 5)
+        << "nothing begun is left beside them";
+}
+
+// Every report path follows its links, to a file there or to none yet; a link is never
+// replaced, and a loop or an empty name is one line.
+TEST(RunReport, AReportFollowsTheLinkItIsNamedBy) {
+    qel::TemporaryDirectory scratch("run-report");
+    const fs::path dir = scratch.path();
+    qel::write_file(dir / "there", "old\n");
+    fs::create_symlink("there", dir / "to-file");
+    fs::create_symlink(dir / "made", dir / "dangling");
+    fs::create_symlink("dangling", dir / "to-dangling");
+    fs::create_symlink("loop", dir / "loop");
+    const std::vector<std::pair<std::string, fs::path>> followed = {
+        {"to-file", dir / "there"}, {"dangling", dir / "made"}, {"to-dangling", dir / "made"}};
+    for (const auto &[link, file] : followed) {
+        SCOPED_TRACE(link);
+        qel::PendingFile pending(dir / link);
+        pending.commit("new " + link + "\n");
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << "the link stays";
+        EXPECT_EQ(qel::read_file(file), "new " + link + "\n");
+    }
+    const std::vector<std::pair<fs::path, std::string>> refused = {
+        {dir / "loop", "cannot write " + (dir / "loop").string() + ": Too many levels of symbolic links"},
+        {"", "an empty name names no file"}};
+    for (const auto &[name, message] : refused) {
+        try {
+            qel::PendingFile pending(name);
+            ADD_FAILURE() << "took " << name;
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
 }
 
 }  // namespace
