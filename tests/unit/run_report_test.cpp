@@ -14,6 +14,7 @@
 #include "launch.h"
 #include "report_files.h"
 #include "temporary_directory.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +60,45 @@ qel::RunReport every_shape() {
     report.totals = {{"passed", qel::Verdict::pass}, {"failed", qel::Verdict::fail}};
     report.error = "interrupted by SIGINT";
     return report;
+}
+
+TEST(XmlText, EscapesWhatXmlForbidsAndKeepsEveryByteVisible) {
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string xml;
+    } cases[] = {
+        {"plain", "a b", "a b"},
+        {"the five specials", "&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+        {"line end and tab kept, other control bytes", std::string("\n\t\r\0\x1f\x7f", 6), "\n\t???\x7f"},
+        {"valid two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"a lone continuation byte", "\x80", "&#x80;"},
+        {"a byte never in UTF-8", "a\xff", "a&#xff;"},
+        {"an overlong form", "\xc0\xaf", "&#xc0;&#xaf;"},
+        {"a surrogate", "\xed\xa0\x80", "&#xed;&#xa0;&#x80;"},
+        {"U+FFFE, no XML character", "\xef\xbf\xbe", "&#xef;&#xbf;&#xbe;"},
+        {"cut short by a plain byte", "\xe2x\xac", "&#xe2;x&#xac;"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(qel::xml_text(c.bytes), c.xml) << c.name;
+}
+
+// Bytes that are not UTF-8 in every text the report holds still make a document that
+// the schema takes.
+TEST(RunReport, JunitOfTextsThatAreNotUtf8IsValid) {
+    qel::RunReport report = every_shape();
+    report.suite.name = "suite\xfe";
+    report.suite.properties = {{"runtime", "runtime: libtty from /opt/\xe9t\xe9"}};
+    report.cases.push_back(
+        case_of("case\xff\xef\xbf\xbf", qel::Verdict::fail, qel::JunitShape::failed, "message \x80\xc0\xaf"));
+    report.cases.back().kind = "difference";
+    report.cases.back().details = "stdout \xed\xa0\x80\x1b[31m\n";
+    report.error = "stopped at \xe2\x82";
+    qel::TemporaryDirectory scratch("run-report");
+    fs::path file = scratch.path() / "junit.xml";
+    qel::write_file(file, qel::junit_xml(report));
+    EXPECT_EQ(schema_problems("xmllint", QEL_JUNIT_SCHEMA, file), "");
+    EXPECT_NE(qel::read_file(file).find("<testsuite name=\"suite&#xfe;\" "), std::string::npos);
 }
 
 TEST(RunReport, JunitCountsEveryCaseByItsShape) {

@@ -147,6 +147,19 @@ TEST_F(Runner, TheJunitSuiteIsNamedAsAskedAndSaysWhatWasJudged) {
                      "<testcase classname=\"theirs-tty\" name=\"minusone\""});
 }
 
+// A runtime directory and a suite name that are not UTF-8 still make a valid report.
+TEST_F(Runner, AJunitReportOfNamesThatAreNotUtf8IsValid) {
+    fs::path junit = output_.path() / "junit.xml";
+    fs::path runtime = output_.path() / "rt\xff\xc0";
+    fs::create_directory(runtime);
+    fs::copy_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1", runtime / "libtty.so.1");
+    auto result = run(
+        {"--junit", junit.string(), "--junit-suite", "ours\xfe", "--runtime", runtime.string(), "minusone"});
+    ASSERT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+    EXPECT_EQ(junit_problems(junit), "");
+    expect_contains(qel::read_file(junit), {"<testsuite name=\"ours&#xfe;\" ", "rt&#xff;&#xc0;"});
+}
+
 // A run that cannot go on leaves a JUnit report that says why, in place of the last one,
 // and nothing half written beside it.
 TEST_F(Runner, AStoppedRunLeavesAValidJunitReportThatSaysWhy) {
