@@ -104,6 +104,15 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
          "exit status 3; printed before, \"earlier \", but stdout holds \"\""},
         {"no message", outside, calling, exited_after_markers(3, "earlier ", ""), Verdict::lost_output,
          "exit status 3 without a message"},
+        // The runtime's message escaped: nothing of it reaches the terminal but text.
+        {"a message with terminal escapes", outside, calling,
+         exited_after_markers(70, "earlier ", "\x1b[2Jbad\rindex\x07\n"), Verdict::clean,
+         "exit status 70: \\x1b[2Jbad\\rindex\\x07"},
+        {"a message on stdout, not UTF-8", outside, calling, exited_after_markers(4, "earlier no\xff\n", ""),
+         Verdict::clean, "exit status 4: no\\xff"},
+        {"within: a message with a backslash", within, calling,
+         exited_after_markers(3, "earlier ", "C:\\x\x1b\n"), Verdict::wrong,
+         "exit status 3 during the call: C:\\\\x\\x1b; right: returned 1"},
         // Out of the contract, with an answer a correct runtime may give.
         {"the right answer", outside_answered, came_back("returned 0"),
          exited_after_markers(0, "earlier ", ""), Verdict::clean, "returned 0, the right answer"},
