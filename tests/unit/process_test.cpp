@@ -331,6 +331,32 @@ TEST(Process, AnInterruptedToolLeavesNothingBehind) {
     }
 }
 
+// More signals while the tool stops (a second Ctrl-C, `timeout` after its grace period)
+// do not cut its shutdown short: it still removes its directory and exits by the first.
+TEST(Process, ASecondSignalDuringTheShutdownLeavesNothingBehind) {
+    const std::vector<std::vector<int>> cases = {
+        {SIGTERM, SIGTERM}, {SIGINT, SIGINT, SIGINT}, {SIGINT, SIGTERM}};
+    for (const auto &signals : cases) {
+        qel::TemporaryDirectory scratch("process-test");
+        fs::path info = scratch.path() / "driver";
+        fs::path pids = scratch.path() / "pids";
+        qel::ProcessResult driver;
+        std::thread running([&] {
+            driver = qel::run_process(
+                driver_launch("slow", 2, info, leave_a_sleeper("\"$1.$QEL_RUN_INDEX\"") + "wait", pids));
+        });
+        ASSERT_EQ(pids_in(pids.string() + ".1").size(), 2u);
+        auto [driver_pid, directory] = driver_info(info);
+        kill(driver_pid, signals.front());
+        pids_in(info.string() + ".stopping");  // waits for it
+        ASSERT_TRUE(fs::exists(info.string() + ".stopping")) << "the driver did not begin to stop";
+        for (std::size_t i = 1; i < signals.size(); ++i) kill(driver_pid, signals[i]);
+        running.join();
+        EXPECT_EQ(driver.how_it_ended(), "exit status " + std::to_string(128 + signals.front()));
+        EXPECT_FALSE(fs::exists(directory)) << directory;
+    }
+}
+
 // Started with SIGINT ignored, as a shell starts a background job, the tool keeps
 // ignoring it: its run goes on to the end.
 TEST(Process, ASignalIgnoredWhenTheToolStartedStaysIgnored) {
