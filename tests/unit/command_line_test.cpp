@@ -32,11 +32,17 @@ struct Case {
     std::string err;                  // standard error, whole
 };
 
+// In a directory of its own, where a word taken for a file's name would leave the file.
 qel::ProcessResult run(const Case &each) {
     std::optional<std::string> options;
     if (!each.options.empty()) options = each.options;
-    return launch(each.tool.path, each.arguments,
-                  {.environment = {{each.tool.variable, options}}, .timeout = std::chrono::seconds(60)});
+    qel::TemporaryDirectory directory{"command-line"};
+    qel::ProcessResult result = launch(each.tool.path, each.arguments,
+                                       {.environment = {{each.tool.variable, options}},
+                                        .directory = directory.path(),
+                                        .timeout = std::chrono::seconds(60)});
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "a file was left";
+    return result;
 }
 
 std::string hint(const Tool &tool, const std::string &message) {
