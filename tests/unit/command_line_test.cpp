@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launch.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -31,11 +32,17 @@ struct Case {
     std::string err;                  // standard error, whole
 };
 
+// In a directory of its own, where a word taken for a file's name would leave the file.
 qel::ProcessResult run(const Case &each) {
     std::optional<std::string> options;
     if (!each.options.empty()) options = each.options;
-    return launch(each.tool.path, each.arguments,
-                  {.environment = {{each.tool.variable, options}}, .timeout = std::chrono::seconds(60)});
+    qel::TemporaryDirectory directory{"command-line"};
+    qel::ProcessResult result = launch(each.tool.path, each.arguments,
+                                       {.environment = {{each.tool.variable, options}},
+                                        .directory = directory.path(),
+                                        .timeout = std::chrono::seconds(60)});
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "a file was left";
+    return result;
 }
 
 std::string hint(const Tool &tool, const std::string &message) {
@@ -122,7 +129,73 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
          2,
          {},
          "",
-         hint(qelsuite, "unknown option --frobnicate")},
+         hint(qelsuite, "QELSUITE_OPTS: unknown option --frobnicate")},
+        // The variable's words are a whole of their own: options only, each with its value.
+        {qelsuite,
+         {"minusone"},
+         "--junit",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: --junit needs a value")},
+        {qelprobe,
+         {"--list"},
+         "--write-baseline",
+         2,
+         {},
+         "",
+         hint(qelprobe, "QELPROBE_OPTS: --write-baseline needs a value")},
+        {qeltrace,
+         {"intops"},
+         "minusone",
+         2,
+         {},
+         "",
+         hint(qeltrace, "QELTRACE_OPTS: 'minusone' is not an option (the variable holds options only)")},
+        {qelsuite,
+         {"--list", "minusone"},
+         "-- --bogus",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: '--' is not an option (the variable holds options only)")},
+        {qelprobe,
+         {"--list"},
+         "-j x",
+         2,
+         {},
+         "",
+         hint(qelprobe, "QELPROBE_OPTS: -j: 'x' is not a number of jobs from 1 to 1024")},
+        // Split as a shell splits words: quotes and backslashes hold blanks inside a word.
+        {qelsuite, {"minusone"}, "--wrap \"env LANG=C\"", 0, {"PASS minusone"}, "", ""},
+        {qelsuite,
+         {"--list"},
+         "--expected \"/no such\"' dir'",
+         2,
+         {},
+         "",
+         hint(qelsuite, "no expectations at /no such dir")},
+        {qelsuite,
+         {"--list"},
+         "--expected=/no\\ such\\\\dir",
+         2,
+         {},
+         "",
+         hint(qelsuite, "no expectations at /no such\\dir")},
+        {qelsuite,
+         {"--list"},
+         "--expected \"/no",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: a quote is not closed")},
+        {qelsuite,
+         {"--list"},
+         "-v \\",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: a backslash at its end escapes nothing")},
         {qelsuite, {"--list", "--filter-out=minustwo", "minus*"}, "-E minusone", 0, {}, "minus", ""},
         // Exclusion by pattern, by a case's name or its group's.
         {qelsuite, {"--list", "-E", "minus*", "m*"}, "", 0, {"mid "}, "minusone", ""},
@@ -168,6 +241,68 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
         if (each.status == 2) {
             EXPECT_EQ(result.out, "");
         }
+    }
+}
+
+// A --runtime value that names no directory in an odd way ends in one line of the tool's
+// own words, not in the C++ library's.
+TEST(CommandLine, AnOddRuntimeDirectoryIsOneLineInTheToolsWords) {
+    qel::TemporaryDirectory dir{"runtime"};
+    std::string loop = (dir.path() / "loop").string();
+    std::filesystem::create_symlink("loop", loop);
+    struct Case {
+        std::string value;
+        std::string message;
+    };
+    const std::vector<Case> values = {
+        {"", "--runtime: an empty name names no directory"},
+        {loop, "--runtime: cannot resolve \"" + loop + "\": Too many levels of symbolic links"},
+    };
+    const std::vector<std::pair<const Tool *, std::string>> tools = {
+        {&qelsuite, "minusone"}, {&qelprobe, "qel_idiv"}, {&qeltrace, "minusone"}};
+    for (const auto &[tool, operand] : tools) {
+        for (const Case &each : values) {
+            SCOPED_TRACE(std::string(tool->name) + " --runtime '" + each.value + "'");
+            qel::ProcessResult result = launch(tool->path, {"--runtime", each.value, operand});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2");
+            EXPECT_EQ(result.err, std::string(tool->name) + ": " + each.message + "\n");
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+// Two reports named to one file stop the tool before any case runs, and write nothing.
+TEST(CommandLine, TwoReportsNamedToOneFileAreRefused) {
+    qel::TemporaryDirectory dir{"reports"};
+    const std::string file = (dir.path() / "report").string();
+    const std::string link = (dir.path() / "link").string();
+    std::filesystem::create_symlink("report", link);
+    struct Case {
+        const Tool &tool;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {qelsuite,
+         {"--junit", file, "--json", file, "minusone"},
+         "--json " + file + " names the file of --junit"},
+        {qelsuite,
+         {"--json=" + link, "--junit", file, "minusone"},
+         "--json " + link + " names the file of --junit"},
+        {qelprobe,
+         {"--junit", file, "--write-baseline", link, "qel_idiv"},
+         "--write-baseline " + link + " names the file of --junit"},
+        {qelprobe,
+         {"--json", link, "--junit", file, "qel_idiv"},
+         "--json " + link + " names the file of --junit"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.message);
+        qel::ProcessResult result = launch(each.tool.path, each.arguments);
+        EXPECT_EQ(result.how_it_ended(), "exit status 2");
+        EXPECT_EQ(result.err, hint(each.tool, each.message + ": each report needs a file of its own"));
+        EXPECT_EQ(result.out, "") << "nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
 }
 
