@@ -9,6 +9,7 @@
 #include "json_summary.h"
 #include "json_text.h"
 #include "runner_fixture.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,25 @@ TEST_F(Runner, AJsonFindingHoldsWhatWasExpectedAndSeen) {
     expect_contains(text, {"\"detail\": \"", "expected:\\n    > 1 \\\"-2\\\\n\\\"\\n",
                            "actual:\\n    > 1 \\\"-1\\\\n\\\"\\n", "\"compared\": \"bytes\"",
                            "\"expected\": \"-2\\n\", \"actual\": \"-1\\n\", \"first_difference\": 1"});
+}
+
+// A failure's reproduce command, as the table prints it, is a member of the case in JSON
+// and the last line of the failure's body in JUnit.
+TEST_F(Runner, AFailureSaysHowToReproduceItInEveryReport) {
+    break_minusone();
+    fs::path json = output_.path() / "report.json", junit = output_.path() / "junit.xml";
+    auto result = run({"--json", json.string(), "--junit", junit.string(), "minusone"});
+    ASSERT_EQ(result.how_it_ended(), "exit status 1");
+    auto start = result.out.find("  reproduce: ");
+    ASSERT_NE(start, std::string::npos) << result.out;
+    start += std::string("  reproduce: ").size();
+    std::string command = result.out.substr(start, result.out.find('\n', start) - start);
+    EXPECT_NE(qel::read_file(json).find("\"reproduce\": " + qel::json_string(command)), std::string::npos)
+        << qel::read_file(json);
+    EXPECT_NE(qel::read_file(junit).find("reproduce: " + qel::xml_text(command) + "\n</failure>"),
+              std::string::npos)
+        << qel::read_file(junit);
+    EXPECT_EQ(junit_problems(junit), "");
 }
 
 }  // namespace

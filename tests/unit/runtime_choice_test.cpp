@@ -131,11 +131,25 @@ TEST(OtherRuntime, OutputFormsOfItsOwnConformAndTheReferenceNamesThem) {
     Runtime runtime(all_three, "own-forms");
     const std::string forms =
         "printint writes -1 as \"<-1>\" (ours \"-1\"), println ends lines with \"\\r\\n\" (ours \"\\n\")";
-    auto required = run_suite({"--runtime", runtime.path(), "intops", "storeload"});
+    qel::TemporaryDirectory reports{"reports"};
+    fs::path junit = reports.path() / "junit.xml", json = reports.path() / "report.json";
+    auto required = run_suite({"--runtime", runtime.path(), "--junit", junit.string(), "--json",
+                               json.string(), "intops", "storeload"});
     EXPECT_EQ(required.how_it_ended(), "exit status 0") << required.out;
     EXPECT_NE(required.out.find("PASS intops     conforms; reference differs: " + forms + "\n"),
               std::string::npos)
         << required.out;
+    // The reports say it too: JUnit in the case's system-out, JSON in its message.
+    std::string xml = qel::read_file(junit);
+    std::string intops = xml.substr(xml.find("name=\"intops\""));
+    intops = intops.substr(0, intops.find("</testcase>"));
+    EXPECT_NE(intops.find("<system-out>stdout differs from the reference only:\n"), std::string::npos)
+        << intops;
+    EXPECT_NE(intops.find("printint writes -1 as &quot;&lt;-1&gt;&quot;"), std::string::npos) << intops;
+    EXPECT_NE(qel::read_file(json).find("\"message\": \"conforms; reference differs: printint writes -1 as "
+                                        "\\\"<-1>\\\""),
+              std::string::npos)
+        << qel::read_file(json);
     EXPECT_NE(
         required.out.find("PASS storeload  conforms; reference differs: printint writes -1 as \"<-1>\""),
         std::string::npos)

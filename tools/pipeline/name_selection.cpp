@@ -85,6 +85,16 @@ std::vector<std::string> select_names(const std::vector<std::string> &all, const
     return names;
 }
 
+void require_cases(std::size_t chosen, const NameSelection &selection, const std::string &noun) {
+    if (chosen != 0 || selection.allow_empty) return;
+    std::string asked;
+    for (const auto &pattern : selection.patterns) asked += (asked.empty() ? "'" : " '") + pattern + "'";
+    for (const auto &pattern : selection.excluded)
+        asked += (asked.empty() ? "-E '" : " -E '") + pattern + "'";
+    std::string chose = asked.empty() ? "the run" : asked;
+    throw UsageError(chose + " leaves no " + noun + " to run (--allow-empty lets an empty run pass)");
+}
+
 std::vector<std::string> nearest_names(const std::string &name, const std::vector<std::string> &all) {
     std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
     std::size_t best = limit + 1;

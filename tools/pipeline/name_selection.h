@@ -15,6 +15,7 @@ struct NameSelection {
     // The order of the patterns, each case once where a pattern first chose it, instead
     // of the suite's order: for a tool whose report follows what was asked.
     bool in_pattern_order = false;
+    bool allow_empty = false;  // --allow-empty: a run that chooses no case is no error
 };
 
 // The group a case belongs to: its name up to the first dot.
@@ -27,6 +28,10 @@ bool name_matches(const std::string &pattern, const std::string &name);
 // nothing, worded "no NOUN matches 'PATTERN'" with the nearest names, if any are near.
 std::vector<std::string> select_names(const std::vector<std::string> &all, const NameSelection &selection,
                                       const std::string &noun);
+
+// Throws UsageError when the run chose no case and the selection does not allow it,
+// naming the patterns that left none: "-E '*' leaves no program to run".
+void require_cases(std::size_t chosen, const NameSelection &selection, const std::string &noun);
 
 // "no NOUN matches 'NAME'", then the nearest names of the cases and their groups, or a
 // pointer to --list.

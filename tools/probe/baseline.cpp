@@ -53,7 +53,7 @@ bool read_line(const std::string &line, std::string &name, std::string &class_na
 }  // namespace
 
 Baseline read_baseline(const std::filesystem::path &file) {
-    Baseline baseline{file.string(), {}};
+    Baseline baseline{file.string(), {}, {}};
     std::string bytes = bounded_contents(file);
     std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size(); ++number) {
@@ -106,17 +106,23 @@ std::vector<Standing> standings(const Baseline *baseline, const std::vector<Prob
     return all;
 }
 
+std::string renew_line(const std::string &renew_command) {
+    return "renew the baseline with: " + renew_command + "\n";
+}
+
 std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCase> &cases,
                             const std::vector<Standing> &standings, const std::vector<ProbeCase> &all_cases) {
     std::size_t width = 0;
     for (const ProbeCase &probe : cases) width = std::max(width, probe.name.size());
     std::string lines;
     int changed = 0;
+    bool improved = false;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Standing &standing = standings[i];
         if (!standing.fails()) continue;
         ++changed;
         std::string change = standing.change();
+        improved = improved || change == "improvement";
         std::string was = standing.expected
                               ? std::string(verdict_name(*standing.expected)) + " in the baseline"
                               : "not in the baseline";
@@ -130,6 +136,7 @@ std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCas
                                  [&](const ProbeCase &probe) { return probe.name == name; });
         if (!known) lines += "  unknown     " + name + ": in the baseline, not a case of this probe\n";
     }
+    if (improved) lines += "  " + renew_line(baseline.renew_command);
     std::string head = "baseline " + baseline.source + ": ";
     if (changed == 0) return head + "every class as in the baseline\n" + lines;
     return head + std::to_string(changed) + (changed == 1 ? " case differs\n" : " cases differ\n") + lines;

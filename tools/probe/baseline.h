@@ -17,7 +17,8 @@ namespace qel {
 inline constexpr std::size_t most_baseline_bytes = 1 << 20;
 
 struct Baseline {
-    std::string source;  // the file as the user named it
+    std::string source;         // the file as the user named it
+    std::string renew_command;  // the command that writes this run's classes over it
     std::map<std::string, Verdict> classes;
 };
 
@@ -48,8 +49,12 @@ std::vector<Standing> standings(const Baseline *baseline, const std::vector<Prob
                                 const std::vector<ProbeResult> &results);
 
 // The comparison for the report: a line per case whose standing fails and per name of
-// the baseline that is no case of the probe (all_cases: every case the probe has).
+// the baseline that is no case of the probe (all_cases: every case the probe has); after
+// an improvement, the command that renews it.
 std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCase> &cases,
                             const std::vector<Standing> &standings, const std::vector<ProbeCase> &all_cases);
+
+// "renew the baseline with: COMMAND", the line an improvement ends with.
+std::string renew_line(const std::string &renew_command);
 
 }  // namespace qel

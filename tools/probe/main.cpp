@@ -13,6 +13,7 @@
 #include "probe_run.h"
 #include "report.h"
 #include "runtime_selection.h"
+#include "shell_command.h"
 #include "stop_reason.h"
 #include "tool_main.h"
 
@@ -26,6 +27,15 @@ std::filesystem::path call_program() {
     if (!std::filesystem::exists(program))
         throw std::runtime_error("the probe's call program " + program.string() + " is missing");
     return program;
+}
+
+// The command that records this runtime's classes over the baseline: the whole probe,
+// since a baseline holds every case.
+std::string renew_command(const qel::ProbeOptions &options) {
+    std::string command = "qelprobe";
+    if (options.runtime_dir) command += " --runtime " + qel::shell_word(options.runtime_dir->string());
+    if (options.strict_runtime) command += " --strict";
+    return command + " --write-baseline " + qel::shell_word(options.baseline_file->string());
 }
 
 // What the cases came to: the results in the cases' order, and the report built from them.
@@ -50,12 +60,18 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     std::filesystem::path program = call_program();
     std::vector<qel::ProbeCase> all_cases = qel::list_cases(program);
     std::vector<qel::ProbeCase> cases = qel::select_cases(all_cases, options.selection);
+    qel::require_cases(cases.size(), options.selection, "case");
+    for (const qel::ProbeCase &probe : cases)
+        report.chosen.push_back({probe.name, qel::group_of(probe.name)});
     if (options.list) {
         std::fputs(qel::case_listing(cases).c_str(), stdout);
         return all_clean_status;
     }
     std::optional<qel::Baseline> baseline;
-    if (options.baseline_file) baseline = qel::read_baseline(*options.baseline_file);
+    if (options.baseline_file) {
+        baseline = qel::read_baseline(*options.baseline_file);
+        baseline->renew_command = renew_command(options);
+    }
     qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
                                                         {program}, options.strict_runtime);
     qel::verify_loading(runtime, program);
@@ -73,22 +89,23 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
             return standing(probe, result).fails();
         },
         [&](std::size_t index, qel::ProbeResult result) {
-            report.cases.push_back(qel::report_of(cases[index], result, standing(cases[index], result)));
+            report.cases.push_back(qel::report_of(cases[index], result, standing(cases[index], result),
+                                                  compared ? compared->renew_command : ""));
             probed.cases.push_back(cases[index]);
             probed.results.push_back(std::move(result));
         }};
     std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
                 cases.size() == 1 ? "" : "s");
     report.not_started = qel::run_cases(cases, setup).not_started;
-    report.not_run_reason = qel::stop_reason(options.limits.max_failures);
-    for (std::size_t i = probed.cases.size(); i < cases.size(); ++i)
-        report.not_run.push_back({cases[i].name, qel::group_of(cases[i].name)});
+    report.list_not_run(qel::stop_reason(options.limits.max_failures));
     std::fputs(qel::probe_report({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},
                                  compared, all_cases)
                    .c_str(),
                stdout);
     qel::check_standard_output();
     state.files.write_all(report);
+    // A run that records a baseline succeeds once it is written, whatever the classes.
+    if (options.write_baseline_file) return all_clean_status;
     return report.fails() ? findings_status : all_clean_status;
 }
 

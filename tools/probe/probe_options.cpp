@@ -33,6 +33,7 @@ void print_probe_usage(std::FILE *stream) {
         "                         CPUs)\n"
         "  --timeout SECONDS      a case's time limit, at least 0.001 (default 5)\n"
         "  -E, --filter-out PATTERN  leave out the cases PATTERN matches (repeatable)\n"
+        "  --allow-empty          a selection that leaves no case is no error: the run passes\n"
         "  --max-failures N       start no case once N have failed\n"
         "  -x, --fail-fast        stop at the first case that fails (--max-failures 1)\n"
         "  --list                 print the cases and exit\n"
@@ -40,8 +41,9 @@ void print_probe_usage(std::FILE *stream) {
         "  --version              print the version and exit\n"
         "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
         "QELPROBE_OPTS holds options (split at blanks) read before the command line's.\n"
-        "Exit status: 0 when every case is clean (with --baseline: has the baseline's class),\n"
-        "1 when any is not, 2 when the probe cannot run as asked, 128+N when signal N stopped\n"
+        "Exit status: 0 when every case is clean (with --baseline: has the baseline's class;\n"
+        "with --write-baseline: the baseline was written), 1 when any is not, 2 when the probe cannot run as "
+        "asked, 128+N when signal N stopped\n"
         "it.\n",
         stream);
 }
@@ -86,6 +88,7 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         OptionSpec{
             {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         flag({"--list"}, options.list),
+        flag({"--allow-empty"}, options.selection.allow_empty),
     };
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);

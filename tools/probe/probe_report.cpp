@@ -22,7 +22,8 @@ Finding finding_of(const ProbeCase &probe, const ProbeResult &result) {
 
 // A known finding is a skipped case; one that fails, a failure typed by its class or,
 // against a baseline, by how its class changed.
-void shape(CaseReport &report, const ProbeResult &result, const Standing &standing) {
+void shape(CaseReport &report, const ProbeResult &result, const Standing &standing,
+           const std::string &renew_command) {
     std::string verdict = verdict_name(result.verdict);
     if (standing.known_finding()) {
         report.shape = JunitShape::skipped;
@@ -36,11 +37,14 @@ void shape(CaseReport &report, const ProbeResult &result, const Standing &standi
     if (standing.expected)
         report.message += " (" + std::string(verdict_name(*standing.expected)) + " in the baseline)";
     if (!report.findings.empty()) report.details = report.findings.front().detail;
+    if (std::string(standing.change()) == "improvement")
+        report.details += (report.details.empty() ? "" : "\n") + renew_line(renew_command);
 }
 
 }  // namespace
 
-CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing) {
+CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
+                     const std::string &renew_command) {
     CaseReport report;
     report.name = probe.name;
     report.group = probe.operation;
@@ -54,7 +58,7 @@ CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const St
                     {"baseline", standing.expected ? FactValue(std::string(verdict_name(*standing.expected)))
                                                    : FactValue(nullptr)}};
     if (result.verdict != Verdict::clean) report.findings.push_back(finding_of(probe, result));
-    shape(report, result, standing);
+    shape(report, result, standing, renew_command);
     return report;
 }
 

@@ -12,7 +12,9 @@
 
 namespace qel {
 
-CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing);
+// renew_command: what renews the baseline, told after an improvement.
+CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
+                     const std::string &renew_command = "");
 
 // What the probe's totals count: each class, in the report's order, by its name.
 std::vector<std::pair<std::string, Verdict>> probe_totals();

@@ -61,13 +61,11 @@ void stopping_runs(Write &&write) {
     }
 }
 
-void end_of_run(const Options &options, const std::vector<Expectation> &expectations,
-                const std::vector<ProgramResult> &results, const TableStyle &style, RunReport &report) {
+void end_of_run(const Options &options, const std::vector<ProgramResult> &results, const TableStyle &style,
+                RunReport &report) {
     std::string details = details_of(results, style);
     std::fputs(details.c_str(), stdout);
-    report.not_run_reason = stop_reason(options.limits.max_failures);
-    for (std::size_t i = results.size(); i < expectations.size(); ++i)
-        report.not_run.push_back({expectations[i].name, ""});
+    report.list_not_run(stop_reason(options.limits.max_failures));
     if (!report.not_run.empty())
         std::printf("\n%s: %zu not run\n", report.not_run_reason.c_str(), report.not_run.size());
     std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
@@ -86,6 +84,7 @@ int run(Options &options, ToolRun &state) {
         throw UsageError("no expectations at " + options.expected_dir.string());
     std::vector<std::string> all = programs_in(options.expected_dir);
     std::vector<Expectation> expectations = load_chosen(options, all);
+    for (const auto &expectation : expectations) report.chosen.push_back({expectation.name, ""});
     std::vector<fs::path> programs = existing_programs(options, expectations);
     TableStyle style{0, options.verbose, options.keep};
     for (const auto &expectation : expectations)
@@ -132,7 +131,7 @@ int run(Options &options, ToolRun &state) {
         throw;
     }
     table.clear_progress();
-    end_of_run(options, expectations, results, style, report);
+    end_of_run(options, results, style, report);
     state.files.write_all(report);
     return report.fails() ? 1 : 0;
 }

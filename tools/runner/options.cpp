@@ -74,6 +74,7 @@ void print_usage(std::FILE *stream) {
         "  --expect-fail FILE  programs expected to fail, one a line (# comments): they\n"
         "                      report XFAIL; one that passes reports XPASS and fails the run\n"
         "  -E, --filter-out PATTERN  leave out the programs PATTERN matches (repeatable)\n"
+        "  --allow-empty       a selection that leaves no program is no error: the run passes\n"
         "  --max-failures N    start no program once N have failed\n"
         "  -x, --fail-fast     stop at the first program that fails (--max-failures 1)\n"
         "\n"
@@ -160,6 +161,7 @@ Options parse_options(int argc, char **argv) {
         flag({"--keep-output-all"}, options.keep.all),
         flag({"--list"}, options.list),
         flag({"--returning"}, options.returning_only),
+        flag({"--allow-empty"}, options.selection.allow_empty),
         OptionSpec{
             {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         valued({"--max-failures"},
