@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launch.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -122,7 +123,73 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
          2,
          {},
          "",
-         hint(qelsuite, "unknown option --frobnicate")},
+         hint(qelsuite, "QELSUITE_OPTS: unknown option --frobnicate")},
+        // The variable's words are a whole of their own: options only, each with its value.
+        {qelsuite,
+         {"minusone"},
+         "--junit",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: --junit needs a value")},
+        {qelprobe,
+         {"--list"},
+         "--write-baseline",
+         2,
+         {},
+         "",
+         hint(qelprobe, "QELPROBE_OPTS: --write-baseline needs a value")},
+        {qeltrace,
+         {"intops"},
+         "minusone",
+         2,
+         {},
+         "",
+         hint(qeltrace, "QELTRACE_OPTS: 'minusone' is not an option (the variable holds options only)")},
+        {qelsuite,
+         {"--list", "minusone"},
+         "-- --bogus",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: '--' is not an option (the variable holds options only)")},
+        {qelprobe,
+         {"--list"},
+         "-j x",
+         2,
+         {},
+         "",
+         hint(qelprobe, "QELPROBE_OPTS: -j: 'x' is not a number of jobs from 1 to 1024")},
+        // Split as a shell splits words: quotes and backslashes hold blanks inside a word.
+        {qelsuite, {"minusone"}, "--wrap \"env LANG=C\"", 0, {"PASS minusone"}, "", ""},
+        {qelsuite,
+         {"--list"},
+         "--expected \"/no such\"' dir'",
+         2,
+         {},
+         "",
+         hint(qelsuite, "no expectations at /no such dir")},
+        {qelsuite,
+         {"--list"},
+         "--expected=/no\\ such\\\\dir",
+         2,
+         {},
+         "",
+         hint(qelsuite, "no expectations at /no such\\dir")},
+        {qelsuite,
+         {"--list"},
+         "--expected \"/no",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: a quote is not closed")},
+        {qelsuite,
+         {"--list"},
+         "-v \\",
+         2,
+         {},
+         "",
+         hint(qelsuite, "QELSUITE_OPTS: a backslash at its end escapes nothing")},
         {qelsuite, {"--list", "--filter-out=minustwo", "m*"}, "-E minusone", 0, {"mid "}, "minus", ""},
         // Exclusion by pattern, by a case's name or its group's.
         {qelsuite, {"--list", "-E", "minus*", "m*"}, "", 0, {"mid "}, "minusone", ""},
@@ -188,6 +255,33 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
         }
         EXPECT_EQ(result.err, each.err);
         if (each.status == 2) {
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+// A --runtime value that names no directory in an odd way ends in one line of the tool's
+// own words, not in the C++ library's.
+TEST(CommandLine, AnOddRuntimeDirectoryIsOneLineInTheToolsWords) {
+    qel::TemporaryDirectory dir{"runtime"};
+    std::string loop = (dir.path() / "loop").string();
+    std::filesystem::create_symlink("loop", loop);
+    struct Case {
+        std::string value;
+        std::string message;
+    };
+    const std::vector<Case> values = {
+        {"", "--runtime: an empty name names no directory"},
+        {loop, "--runtime: cannot resolve \"" + loop + "\": Too many levels of symbolic links"},
+    };
+    const std::vector<std::pair<const Tool *, std::string>> tools = {
+        {&qelsuite, "minusone"}, {&qelprobe, "qel_idiv"}, {&qeltrace, "minusone"}};
+    for (const auto &[tool, operand] : tools) {
+        for (const Case &each : values) {
+            SCOPED_TRACE(std::string(tool->name) + " --runtime '" + each.value + "'");
+            qel::ProcessResult result = launch(tool->path, {"--runtime", each.value, operand});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2");
+            EXPECT_EQ(result.err, std::string(tool->name) + ": " + each.message + "\n");
             EXPECT_EQ(result.out, "");
         }
     }

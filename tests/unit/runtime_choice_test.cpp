@@ -191,6 +191,18 @@ TEST(OtherRuntime, FaultyVariantsFail) {
     }
 }
 
+// /proc/self/cwd is the runner's directory in the runner and a scratch directory in each
+// run: resolved once, it names the faulty runtime in every run, and ours cannot stand in.
+TEST(OtherRuntime, ANameThatMeansAnotherDirectoryInEachProcessIsResolvedOnce) {
+    Runtime runtime(all_three, "printint-unsigned");
+    for (const char *strictness : {"--strict", "--reference"}) {
+        auto result = launch(QEL_RUNNER, {"--runtime", "/proc/self/cwd", strictness, "intops"},
+                             {.directory = runtime.path(), .timeout = std::chrono::seconds(120)});
+        EXPECT_EQ(result.how_it_ended(), "exit status 1") << strictness << "\n" << result.out << result.err;
+        EXPECT_NE(result.out.find("FAIL intops"), std::string::npos) << strictness << "\n" << result.out;
+    }
+}
+
 TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
     Runtime not_elf({}), empty({}), unversioned({}), fifo({}), endless({});

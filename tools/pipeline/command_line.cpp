@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+
+#include "option_words.h"
 
 namespace qel {
 
@@ -25,13 +26,29 @@ bool attached_short_value(const std::string &word) {
 
 class Reader {
   public:
-    Reader(const CommandLine &line, std::vector<std::string> words) : line_(line), words_(std::move(words)) {}
+    // `variable`: the words come from that environment variable, which holds options
+    // only; empty: they are the command line's.
+    Reader(const CommandLine &line, std::vector<std::string> words, std::string variable = "")
+        : line_(line), words_(std::move(words)), variable_(std::move(variable)) {}
 
     void read() {
+        if (variable_.empty()) return read_words();
+        try {
+            read_words();
+        } catch (const UsageError &error) {
+            throw UsageError(variable_ + ": " + error.what());
+        }
+    }
+
+  private:
+    void read_words() {
         bool options_ended = false;
         for (next_ = 0; next_ < words_.size();) {
             std::string word = words_[next_++];
-            if (options_ended || word.empty() || word[0] != '-' || word == "-") {
+            bool option = !options_ended && !word.empty() && word[0] == '-' && word != "-";
+            if (!variable_.empty() && (!option || word == "--"))
+                throw UsageError("'" + word + "' is not an option (the variable holds options only)");
+            if (!option) {
                 line_.operand(word);
                 options_ended = options_ended || line_.operands_end_options;
             } else if (word == "--") {
@@ -42,7 +59,6 @@ class Reader {
         }
     }
 
-  private:
     void read_option(const std::string &word) {
         std::size_t equals = word.find('=');
         if (word.starts_with("--") && equals != std::string::npos) {
@@ -71,24 +87,15 @@ class Reader {
 
     const CommandLine &line_;
     std::vector<std::string> words_;
+    std::string variable_;
     std::size_t next_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::string> environment_words(const std::string &variable) {
-    std::vector<std::string> words;
-    const char *value = variable.empty() ? nullptr : std::getenv(variable.c_str());
-    if (value == nullptr) return words;
-    std::istringstream in(value);
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 void read_command_line(const CommandLine &line, int argc, char **argv) {
-    std::vector<std::string> words = environment_words(line.environment_variable);
-    for (int i = 1; i < argc; ++i) words.push_back(argv[i]);
-    Reader(line, std::move(words)).read();
+    Reader(line, environment_words(line.environment_variable), line.environment_variable).read();
+    Reader(line, std::vector<std::string>(argv + std::min(argc, 1), argv + argc)).read();
 }
 
 void report_usage_error(const std::string &tool, const std::string &message) {

@@ -1,7 +1,8 @@
 // One command-line reader for every tool: the options each tool takes are a table, and
 // every tool reads it with the same habits.  A long option takes its value as
-// `--opt value` or `--opt=value`, a short one as `-j N` or `-jN`; `--` ends the options;
-// the words of the tool's own environment variable (QELSUITE_OPTS, say) come before the
+// `--opt value` or `--opt=value`, a short one as `-j N` or `-jN`; `--` ends the options.
+// The tool's own environment variable (QELSUITE_OPTS, say) holds options only, split as
+// a shell splits words (option_words.h) and read as a whole of their own before the
 // command line's, so that the command line has the last word.
 #pragma once
 
@@ -34,12 +35,11 @@ struct CommandLine {
     bool operands_end_options = false;                     // the first operand and all after it are operands
 };
 
-// Throws UsageError for an unknown option, a missing value, or a value given to a flag;
-// whatever an apply or operand throws passes through.
+// Throws UsageError for an unknown option, a missing value, or a value given to a flag,
+// and for an operand or `--` in the environment variable; an error in the variable's
+// words names it ("QELSUITE_OPTS: --junit needs a value").  Whatever an apply or operand
+// throws passes through.
 void read_command_line(const CommandLine &line, int argc, char **argv);
-
-// The words of the environment variable, split at blanks (none when it is unset).
-std::vector<std::string> environment_words(const std::string &variable);
 
 // "TOOL: MESSAGE; try 'TOOL --help'" on standard error.
 void report_usage_error(const std::string &tool, const std::string &message);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "runtime_selection.h"
+
 namespace qel {
 
 void print_probe_usage(std::FILE *stream) {
@@ -40,11 +42,11 @@ void print_probe_usage(std::FILE *stream) {
         "  -h, --help             print this and exit\n"
         "  --version              print the version and exit\n"
         "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
-        "QELPROBE_OPTS holds options (split at blanks) read before the command line's.\n"
+        "QELPROBE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
+        "backslashes), read before the command line's.\n"
         "Exit status: 0 when every case is clean (with --baseline: has the baseline's class;\n"
-        "with --write-baseline: the baseline was written), 1 when any is not, 2 when the probe cannot run as "
-        "asked, 128+N when signal N stopped\n"
-        "it.\n",
+        "with --write-baseline: the baseline was written), 1 when any is not, 2 when the probe\n"
+        "cannot run as asked, 128+N when signal N stopped it.\n",
         stream);
 }
 
@@ -64,7 +66,7 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         flag({"--version"}, options.version),
         OptionSpec{{"--runtime"},
                    true,
-                   [&](const std::string &value) { options.runtime_dir = std::filesystem::absolute(value); }},
+                   [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }},
         flag({"--strict"}, options.strict_runtime),
         path({"--junit"}, options.junit_file),
         path({"--json"}, options.json_file),

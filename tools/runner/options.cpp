@@ -6,6 +6,7 @@
 #include "escape.h"
 #include "layout.h"
 #include "loader_path.h"
+#include "runtime_selection.h"
 
 namespace qel {
 
@@ -106,7 +107,8 @@ void print_usage(std::FILE *stream) {
         "  --version           print the version and exit\n"
         "\n"
         "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
-        "QELSUITE_OPTS holds options (split at blanks) read before the command line's.\n"
+        "QELSUITE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
+        "backslashes), read before the command line's.\n"
         "\n"
         "Exit status: 0 every program passed (or failed as expected), 1 some program failed\n"
         "(or passed against --expect-fail), 2 the suite could not be run as asked (a usage\n"
@@ -133,8 +135,7 @@ Options parse_options(int argc, char **argv) {
     line.options = {
         flag({"-h", "--help"}, options.help),
         flag({"--version"}, options.version),
-        valued({"--runtime"},
-               [&](const std::string &v) { options.runtime_dir = std::filesystem::absolute(v); }),
+        valued({"--runtime"}, [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
         flag({"--strict"}, options.strict_runtime),
         flag({"--reference"}, reference),
         valued({"--programs"},

@@ -74,7 +74,7 @@ void check_user_library(const fs::path &file, const ElfFile &ours, const std::st
     }
 }
 
-std::map<std::string, std::optional<std::string>> run_environment(const RuntimeSelection &selection,
+std::map<std::string, std::optional<std::string>> run_environment(const std::optional<fs::path> &user_dir,
                                                                   std::vector<std::string> &dropped) {
     std::map<std::string, std::optional<std::string>> environment;
     for (const char *variable : {"LD_LIBRARY_PATH", "LD_PRELOAD"}) {
@@ -82,7 +82,7 @@ std::map<std::string, std::optional<std::string>> run_environment(const RuntimeS
         if (value != nullptr && *value != '\0') dropped.push_back(variable);
         environment[variable] = std::nullopt;
     }
-    if (selection.user_dir) environment["LD_LIBRARY_PATH"] = selection.user_dir->string();
+    if (user_dir) environment["LD_LIBRARY_PATH"] = user_dir->string();
     return environment;
 }
 
@@ -149,6 +149,32 @@ void require_all_from_user(const RuntimeSelection &selection, const std::set<std
     throw RuntimeError(text);
 }
 
+// Through /proc and /dev a name can mean the process's own (/proc/self/cwd, /dev/fd/3):
+// another directory in each run.
+bool names_per_process(const fs::path &path) {
+    std::string text = path.lexically_normal().string();
+    return text.starts_with("/proc/") || text.starts_with("/dev/");
+}
+
+// The directory every run loads the user's libraries from, resolved once, links and all,
+// so that it names the same files whatever directory a run starts in.  Where the resolved
+// name cannot be handed to the dynamic linker, a link the user made to it can, unless it
+// lies where names are the process's own.
+fs::path resolved_runtime_dir(const fs::path &named) {
+    if (named.empty()) throw RuntimeError("--runtime: an empty name names no directory");
+    std::error_code error;
+    fs::path resolved = fs::canonical(named, error);
+    if (error == std::errc::no_such_file_or_directory || (!error && !fs::is_directory(resolved, error)))
+        throw RuntimeError("--runtime: no directory " + named.string());
+    if (error)
+        throw RuntimeError("--runtime: cannot resolve " + visible(named.string()) + ": " + error.message());
+    std::string why = loader_path_problem(resolved.string(), library_path_separators);
+    if (why.empty()) return resolved;
+    if (!names_per_process(named)) return fs::absolute(named).lexically_normal();
+    throw RuntimeError("--runtime: " + visible(named.string()) + " resolves to " +
+                       visible(resolved.string()) + ", which cannot be used: " + why);
+}
+
 bool same_directory(const fs::path &file, const fs::path &directory) {
     std::error_code error;
     fs::path a = fs::canonical(fs::absolute(file).parent_path(), error);
@@ -158,6 +184,12 @@ bool same_directory(const fs::path &file, const fs::path &directory) {
 }
 
 }  // namespace
+
+fs::path runtime_dir_named(const std::string &value) {
+    std::error_code error;
+    fs::path named = fs::absolute(value, error);
+    return error ? fs::path(value) : named;
+}
 
 const std::vector<std::string> &runtime_sonames() {
     static const std::vector<std::string> sonames{"libqelrt.so.1", "libtty.so.1", "libtext.so.1"};
@@ -183,8 +215,8 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
                                 const std::vector<fs::path> &programs, bool strict) {
     RuntimeSelection selection;
     selection.user_dir = user_dir;
-    if (user_dir && !fs::is_directory(*user_dir))
-        throw RuntimeError("--runtime: no directory " + user_dir->string());
+    std::optional<fs::path> dir;
+    if (user_dir) dir = resolved_runtime_dir(*user_dir);
     if (std::string why = user_dir ? loader_path_problem(user_dir->string(), library_path_separators) : "";
         !why.empty())
         throw RuntimeError("--runtime: " + visible(user_dir->string()) + " cannot be used: " + why +
@@ -194,10 +226,10 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
         consumers.emplace_back(program.filename().string(), read_elf(program));
     for (const auto &soname : runtime_sonames()) {
         LibraryChoice choice{soname, soname.substr(0, soname.find('.')), our_dir, false};
-        choice.from_user = user_dir && fs::exists(*user_dir / soname);
-        if (choice.from_user) choice.directory = *user_dir;
-        if (user_dir && !choice.from_user) {
-            for (auto &file : look_alikes_of(*user_dir, choice)) selection.look_alikes.push_back(file);
+        choice.from_user = dir && fs::exists(*dir / soname);
+        if (choice.from_user) choice.directory = *dir;
+        if (dir && !choice.from_user) {
+            for (auto &file : look_alikes_of(*dir, choice)) selection.look_alikes.push_back(file);
         }
         selection.libraries.push_back(choice);
     }
@@ -212,7 +244,7 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
         if (!library.from_user) continue;
         any = true;
         ElfFile ours = read_elf(our_dir / library.soname);
-        check_user_library(*user_dir / library.soname, ours, library.soname, calls_into(ours, consumers));
+        check_user_library(*dir / library.soname, ours, library.soname, calls_into(ours, consumers));
     }
     if (user_dir && !any) {
         std::string text =
@@ -220,7 +252,7 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
         if (!selection.look_alikes.empty()) text += " (it holds " + joined(selection.look_alikes) + ")";
         throw RuntimeError(text);
     }
-    selection.environment = run_environment(selection, selection.dropped);
+    selection.environment = run_environment(dir, selection.dropped);
     return selection;
 }
 

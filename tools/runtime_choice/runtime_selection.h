@@ -41,12 +41,19 @@ struct RuntimeSelection {
     std::string description() const;
 };
 
+// A --runtime value as messages and the runtime line name it: absolute, or as given
+// where it cannot be made so (an empty one).
+std::filesystem::path runtime_dir_named(const std::string &value);
+
 // The three libraries the programs may need, by SONAME.
 const std::vector<std::string> &runtime_sonames();
 
 // Throws RuntimeError when a library in user_dir cannot serve the programs (or the
 // directory holds none of the three, or, when strict, lacks one that the programs
-// need), std::runtime_error when a file cannot be read.
+// need), or user_dir names no directory; std::runtime_error when a file cannot be read.
+// The runs load the libraries from user_dir resolved once, links followed, so that a
+// name that means another directory in each process (/proc/self/cwd) cannot let ours
+// stand in.
 RuntimeSelection select_runtime(const std::optional<std::filesystem::path> &user_dir,
                                 const std::filesystem::path &our_dir,
                                 const std::vector<std::filesystem::path> &programs, bool strict = false);
