@@ -238,6 +238,16 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
          {},
          "",
          hint(qelprobe, "no case matches 'qel_aray_sub'; did you mean qel_array_sub?")},
+        // Short flags run together, a value option last among them.
+        {qelsuite, {"-xv", "minusone"}, "", 0, {"PASS minusone", " s)\n"}, "", ""},
+        {qelsuite, {"-vxj1", "minusone"}, "", 0, {"PASS minusone", " s)\n"}, "", ""},
+        {qelprobe, {"-xv", "qel_idiv.by-zero"}, "", 0, {"clean       qel_idiv.by-zero", " s)\n"}, "", ""},
+        {qelsuite, {"-xz", "minusone"}, "", 2, {}, "", hint(qelsuite, "unknown option -z")},
+        // Quiet: only what fails the run, and the counts.
+        {qelsuite, {"-q", "minusone", "sumassert"}, "", 0, {"2 passed, 0 failed\n"}, "PASS", ""},
+        {qelprobe, {"--quiet", "qel_idiv.by-zero"}, "", 0, {"\n1 clean, 0 wrong"}, "qel_idiv.by-zero", ""},
+        // The tracer names what it can run.
+        {qeltrace, {"--list"}, "", 0, {"\ngreeter\ngreeter.crlf\n", "\nminusone\n"}, "", ""},
         // A flag takes no value in any tool.
         {qeltrace, {"--version=1"}, "", 2, {}, "", hint(qeltrace, "--version takes no value")},
     };
@@ -285,6 +295,53 @@ TEST(CommandLine, AnOddRuntimeDirectoryIsOneLineInTheToolsWords) {
             EXPECT_EQ(result.out, "");
         }
     }
+}
+
+// Colour only where asked or where a terminal shows it: a pipe gets none unless
+// FORCE_COLOR or --color=always asks, NO_COLOR turns it off, and the command line has
+// the last word.
+TEST(CommandLine, VerdictsAreColouredOnlyWhereAsked) {
+    const std::string green = "\033[32m", red = "\033[31m", off = "\033[0m";
+    const struct {
+        const Tool &tool;
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::string in_out;  // empty: no escape at all
+    } cases[] = {
+        {qelsuite, {"minusone"}, {}, ""},
+        {qelsuite, {"minusone"}, {{"FORCE_COLOR", "1"}}, green + "PASS" + off + " minusone"},
+        {qelsuite, {"minusone"}, {{"FORCE_COLOR", "0"}}, ""},
+        {qelsuite, {"minusone"}, {{"FORCE_COLOR", "1"}, {"NO_COLOR", "1"}}, ""},
+        {qelsuite, {"--color=never", "minusone"}, {{"FORCE_COLOR", "1"}}, ""},
+        {qelsuite,
+         {"--color", "always", "minusone"},
+         {{"NO_COLOR", "1"}},
+         green + "PASS" + off + " minusone"},
+        {qelsuite, {"--color=always", "minusone"}, {{"TERM", "dumb"}}, green + "PASS" + off},
+        {qelprobe,
+         {"--color=always", "qel_idiv.by-zero"},
+         {},
+         "  " + green + "clean" + off + "       qel_idiv.by-zero"},
+        {qelprobe, {"qel_idiv.by-zero"}, {{"NO_COLOR", ""}, {"FORCE_COLOR", "yes"}}, green + "clean" + off},
+    };
+    for (const auto &c : cases) {
+        std::string words;
+        for (const auto &[name, value] : c.environment) words += name + "=" + value.value_or("") + " ";
+        for (const auto &argument : c.arguments) words += argument + " ";
+        SCOPED_TRACE(std::string(c.tool.name) + " " + words);
+        Environment environment = c.environment;
+        for (const char *variable : {"FORCE_COLOR", "NO_COLOR"})
+            environment.try_emplace(variable, std::nullopt);
+        auto result = launch(c.tool.path, c.arguments, {.environment = environment});
+        EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+        if (c.in_out.empty())
+            EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
+        else
+            EXPECT_NE(result.out.find(c.in_out), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find(red), std::string::npos) << result.out;
+    }
+    auto bad = launch(QEL_RUNNER, {"--color=sometimes", "minusone"});
+    EXPECT_EQ(bad.err, hint(qelsuite, "--color: 'sometimes' is not auto, always or never"));
 }
 
 }  // namespace

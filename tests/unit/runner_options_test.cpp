@@ -119,6 +119,9 @@ TEST_F(Runner, StopsOnceAsManyAsAskedHaveFailed) {
         {{"--max-failures", "1"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
         {{"--max-failures=2"}, 2, ""},
         {{"-x"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
+        // Quiet shows the failures all the same.
+        {{"-qx"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
+        {{"--quiet"}, 2, ""},
     };
     for (const auto &[arguments, failed, stop] : cases) {
         SCOPED_TRACE(arguments.front());

@@ -99,7 +99,8 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     report.not_started = qel::run_cases(cases, setup).not_started;
     report.list_not_run(qel::stop_reason(options.limits.max_failures));
     std::fputs(qel::probe_report({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},
-                                 compared, all_cases)
+                                 compared, all_cases,
+                                 {options.verbose, options.quiet, qel::terminal_style(options.color).color})
                    .c_str(),
                stdout);
     qel::check_standard_output();

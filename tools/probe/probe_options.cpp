@@ -39,9 +39,14 @@ void print_probe_usage(std::FILE *stream) {
         "  --max-failures N       start no case once N have failed\n"
         "  -x, --fail-fast        stop at the first case that fails (--max-failures 1)\n"
         "  --list                 print the cases and exit\n"
+        "  -v, --verbose          show each case's time\n"
+        "  -q, --quiet            show only the cases that fail the run, then the summary\n"
+        "  --color WHEN           colour the classes: auto (on a terminal, unless NO_COLOR\n"
+        "                         is set; FORCE_COLOR also in a pipe), always or never\n"
         "  -h, --help             print this and exit\n"
         "  --version              print the version and exit\n"
-        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
+        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN;\n"
+        "short flags may run together (-xv).\n"
         "QELPROBE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
         "backslashes), read before the command line's.\n"
         "Exit status: 0 when every case is clean (with --baseline: has the baseline's class;\n"
@@ -91,6 +96,9 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
             {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         flag({"--list"}, options.list),
         flag({"--allow-empty"}, options.selection.allow_empty),
+        flag({"-v", "--verbose"}, options.verbose),
+        flag({"-q", "--quiet"}, options.quiet),
+        OptionSpec{{"--color"}, true, [&](const std::string &value) { options.color = parse_color(value); }},
     };
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);

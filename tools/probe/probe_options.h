@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "name_selection.h"
 #include "scheduler.h"
+#include "terminal_style.h"
 
 namespace qel {
 
@@ -23,6 +24,9 @@ struct ProbeOptions {
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);
     SchedulerLimits limits;
     bool list = false;
+    bool verbose = false;
+    bool quiet = false;
+    ColorChoice color = ColorChoice::automatic;
     bool help = false;
     bool version = false;
     std::string junit_suite = "qelprobe";  // the JUnit test suite's name

@@ -3,7 +3,6 @@
 // "N passed, N failed".  Exit status 0 when all pass, 1 when any fails, 2 when the
 // suite cannot be run as asked or its report cannot be written, 128 + N when signal N
 // stopped it.
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -86,7 +85,8 @@ int run(Options &options, ToolRun &state) {
     std::vector<Expectation> expectations = load_chosen(options, all);
     for (const auto &expectation : expectations) report.chosen.push_back({expectation.name, ""});
     std::vector<fs::path> programs = existing_programs(options, expectations);
-    TableStyle style{0, options.verbose, options.keep};
+    TerminalStyle terminal = terminal_style(options.color);
+    TableStyle style{0, options.verbose, options.quiet, terminal.color, options.keep};
     for (const auto &expectation : expectations)
         style.name_width = std::max(style.name_width, expectation.name.size());
     if (options.list) {
@@ -100,7 +100,7 @@ int run(Options &options, ToolRun &state) {
     report.suite.properties = {{"runtime", runtime.description()},
                                {"level", level_name(options.judging.level)}};
 
-    LiveTable table(isatty(STDOUT_FILENO));
+    LiveTable table(terminal.progress);
     std::vector<ProgramResult> results;
     SuiteHooks hooks;
     std::set<fs::path> asked;  // each program once, however many cases run it
@@ -115,7 +115,7 @@ int run(Options &options, ToolRun &state) {
             keep_output(options.keep, result);
             results.push_back(result);
             report.cases.push_back(report_of(result));
-            table.print(program_line(result, style));
+            if (!style.quiet || result.failed_run()) table.print(program_line(result, style));
         });
     };
     hooks.on_progress = [&](const Progress &progress) { table.show(progress); };

@@ -94,6 +94,10 @@ void print_usage(std::FILE *stream) {
         "\n"
         "What to write:\n"
         "  -v, --verbose       show each program's time and every difference in full\n"
+        "  -q, --quiet         show only the programs that fail the run, their details and\n"
+        "                      the counts\n"
+        "  --color WHEN        colour the verdicts: auto (on a terminal, unless NO_COLOR is\n"
+        "                      set; FORCE_COLOR also in a pipe), always or never\n"
         "  --junit FILE        also write the results to FILE as JUnit XML (also when the\n"
         "                      run cannot go on: then with an error case that says why)\n"
         "  --json FILE         also write the results to FILE as one JSON object (also when\n"
@@ -106,7 +110,8 @@ void print_usage(std::FILE *stream) {
         "  -h, --help          print this and exit\n"
         "  --version           print the version and exit\n"
         "\n"
-        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
+        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN;\n"
+        "short flags may run together (-xv).\n"
         "QELSUITE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
         "backslashes), read before the command line's.\n"
         "\n"
@@ -170,6 +175,8 @@ Options parse_options(int argc, char **argv) {
         valued({"-E", "--filter-out"},
                [&](const std::string &v) { options.selection.excluded.push_back(v); }),
         flag({"-v", "--verbose"}, options.verbose),
+        flag({"-q", "--quiet"}, options.quiet),
+        valued({"--color"}, [&](const std::string &v) { options.color = parse_color(v); }),
     };
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);

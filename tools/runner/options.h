@@ -13,6 +13,7 @@
 #include "name_selection.h"
 #include "runs.h"
 #include "scheduler.h"
+#include "terminal_style.h"
 
 namespace qel {
 
@@ -32,6 +33,8 @@ struct Options {
     bool returning_only = false;  // only the programs expected to return normally
     bool list = false;
     bool verbose = false;
+    bool quiet = false;
+    ColorChoice color = ColorChoice::automatic;
     bool help = false;
     bool version = false;
 };

@@ -6,6 +6,7 @@
 #include "finding_text.h"
 #include "runs_text.h"
 #include "summary_text.h"
+#include "terminal_style.h"
 
 namespace qel {
 
@@ -61,7 +62,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
 std::string program_line(const ProgramResult &result, const TableStyle &style) {
     std::string name = result.name;
     name.resize(std::max(style.name_width, name.size()), ' ');
-    std::string line = std::string(verdict_name(result.verdict)) + " " + name + "  " + summary_of(result);
+    std::string line = verdict_label(result.verdict, style.color) + " " + name + "  " + summary_of(result);
     if (style.verbose) {
         char time[32];
         std::snprintf(time, sizeof time, " (%.2f s)", result.seconds);
@@ -73,8 +74,8 @@ std::string program_line(const ProgramResult &result, const TableStyle &style) {
 std::string details_of(const std::vector<ProgramResult> &results, const TableStyle &style) {
     std::string text;
     for (const auto &result : results) {
-        if (result.verdict == Verdict::fail || result.verdict == Verdict::xfail)
-            text += details_of_one(result, style);
+        bool told = result.verdict == Verdict::fail || (result.verdict == Verdict::xfail && !style.quiet);
+        if (told) text += details_of_one(result, style);
     }
     return text;
 }
