@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "command_line.h"
 
@@ -33,12 +34,42 @@ std::string or_list(const std::vector<std::string> &names) {
     return text;
 }
 
-bool excluded(const std::string &name, const std::vector<std::string> &patterns) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string &pattern) { return name_matches(pattern, name); });
+bool found_by_any(const std::string &name, const std::vector<std::string> &expressions) {
+    return std::any_of(expressions.begin(), expressions.end(), [&](const std::string &expression) {
+        return std::regex_search(name, std::regex(expression));
+    });
+}
+
+bool excluded(const std::string &name, const NameSelection &selection) {
+    bool by_pattern = std::any_of(selection.excluded.begin(), selection.excluded.end(),
+                                  [&](const std::string &pattern) { return name_matches(pattern, name); });
+    bool filtered = !selection.filters.empty() && !found_by_any(name, selection.filters);
+    return by_pattern || filtered || found_by_any(name, selection.filters_out);
 }
 
 }  // namespace
+
+std::vector<OptionSpec> selection_options(NameSelection &selection) {
+    auto adding = [](std::vector<std::string> &list, const char *option) {
+        return
+            [&list, option](const std::string &value) { list.push_back(regular_expression(option, value)); };
+    };
+    return {
+        {{"-E"}, true, [&selection](const std::string &value) { selection.excluded.push_back(value); }},
+        {{"--filter"}, true, adding(selection.filters, "--filter")},
+        {{"--filter-out"}, true, adding(selection.filters_out, "--filter-out")},
+        {{"--allow-empty"}, false, [&selection](const std::string &) { selection.allow_empty = true; }},
+    };
+}
+
+std::string regular_expression(const std::string &option, const std::string &text) {
+    try {
+        std::regex checked(text);
+    } catch (const std::regex_error &error) {
+        throw UsageError(option + ": '" + text + "' is not a regular expression: " + error.what());
+    }
+    return text;
+}
 
 std::string group_of(const std::string &name) { return name.substr(0, name.find('.')); }
 
@@ -80,7 +111,7 @@ std::vector<std::string> select_names(const std::vector<std::string> &all, const
     }
     std::vector<std::string> names;
     for (std::size_t i : order) {
-        if (!excluded(all[i], selection.excluded)) names.push_back(all[i]);
+        if (!excluded(all[i], selection)) names.push_back(all[i]);
     }
     return names;
 }
@@ -89,8 +120,13 @@ void require_cases(std::size_t chosen, const NameSelection &selection, const std
     if (chosen != 0 || selection.allow_empty) return;
     std::string asked;
     for (const auto &pattern : selection.patterns) asked += (asked.empty() ? "'" : " '") + pattern + "'";
-    for (const auto &pattern : selection.excluded)
-        asked += (asked.empty() ? "-E '" : " -E '") + pattern + "'";
+    auto add = [&](const char *option, const std::vector<std::string> &words) {
+        for (const auto &word : words)
+            asked += (asked.empty() ? "" : " ") + std::string(option) + "'" + word + "'";
+    };
+    add("-E ", selection.excluded);
+    add("--filter ", selection.filters);
+    add("--filter-out ", selection.filters_out);
     std::string chose = asked.empty() ? "the run" : asked;
     throw UsageError(chose + " leaves no " + noun + " to run (--allow-empty lets an empty run pass)");
 }

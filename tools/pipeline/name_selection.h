@@ -1,5 +1,7 @@
 // Which cases a run covers, the same in every tool: every case, or those the command line
-// names by name or shell-style pattern, less those an exclusion pattern matches.  A name
+// names by name or shell-style pattern, less those an exclusion pattern matches; of those,
+// the ones whose name a --filter regular expression finds, less those a --filter-out one
+// finds.  A name
 // PREFIX.REST belongs to the group PREFIX (a program's cases, an operation's calls), and
 // the group's name chooses all of them.
 #pragma once
@@ -7,16 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace qel {
 
 struct NameSelection {
-    std::vector<std::string> patterns;  // none: every case
-    std::vector<std::string> excluded;  // --filter-out, -E
+    std::vector<std::string> patterns;     // none: every case
+    std::vector<std::string> excluded;     // -E: shell-style patterns
+    std::vector<std::string> filters;      // --filter: regular expressions, any of them
+    std::vector<std::string> filters_out;  // --filter-out: regular expressions
     // The order of the patterns, each case once where a pattern first chose it, instead
     // of the suite's order: for a tool whose report follows what was asked.
     bool in_pattern_order = false;
     bool allow_empty = false;  // --allow-empty: a run that chooses no case is no error
 };
+
+// The options that choose cases, the same in every tool: -E PATTERN, --filter REGEX,
+// --filter-out REGEX, --allow-empty.
+std::vector<OptionSpec> selection_options(NameSelection &selection);
+
+// Checks that the text is a regular expression (ECMAScript, as std::regex reads it);
+// throws UsageError naming the option otherwise.
+std::string regular_expression(const std::string &option, const std::string &text);
 
 // The group a case belongs to: its name up to the first dot.
 std::string group_of(const std::string &name);

@@ -34,7 +34,9 @@ void print_probe_usage(std::FILE *stream) {
         "  -j, --jobs N           run N cases at a time, 1 to 1024 (default: the number of\n"
         "                         CPUs)\n"
         "  --timeout SECONDS      a case's time limit, at least 0.001 (default 5)\n"
-        "  -E, --filter-out PATTERN  leave out the cases PATTERN matches (repeatable)\n"
+        "  -E PATTERN             leave out the cases PATTERN matches (repeatable)\n"
+        "  --filter REGEX         only the cases whose name REGEX finds (repeatable: any)\n"
+        "  --filter-out REGEX     leave out the cases whose name REGEX finds (repeatable)\n"
         "  --allow-empty          a selection that leaves no case is no error: the run passes\n"
         "  --max-failures N       start no case once N have failed\n"
         "  -x, --fail-fast        stop at the first case that fails (--max-failures 1)\n"
@@ -84,9 +86,6 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         OptionSpec{{"--timeout"},
                    true,
                    [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }},
-        OptionSpec{{"-E", "--filter-out"},
-                   true,
-                   [&](const std::string &value) { options.selection.excluded.push_back(value); }},
         OptionSpec{{"--max-failures"},
                    true,
                    [&](const std::string &value) {
@@ -95,11 +94,11 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
         OptionSpec{
             {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         flag({"--list"}, options.list),
-        flag({"--allow-empty"}, options.selection.allow_empty),
         flag({"-v", "--verbose"}, options.verbose),
         flag({"-q", "--quiet"}, options.quiet),
         OptionSpec{{"--color"}, true, [&](const std::string &value) { options.color = parse_color(value); }},
     };
+    for (OptionSpec &option : selection_options(options.selection)) line.options.push_back(std::move(option));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
     if (options.help || options.version) return options;

@@ -74,7 +74,9 @@ void print_usage(std::FILE *stream) {
         "  --returning         only the programs expected to return normally (status 0)\n"
         "  --expect-fail FILE  programs expected to fail, one a line (# comments): they\n"
         "                      report XFAIL; one that passes reports XPASS and fails the run\n"
-        "  -E, --filter-out PATTERN  leave out the programs PATTERN matches (repeatable)\n"
+        "  -E PATTERN          leave out the programs PATTERN matches (repeatable)\n"
+        "  --filter REGEX      only the programs whose name REGEX finds (repeatable: any)\n"
+        "  --filter-out REGEX  leave out the programs whose name REGEX finds (repeatable)\n"
         "  --allow-empty       a selection that leaves no program is no error: the run passes\n"
         "  --max-failures N    start no program once N have failed\n"
         "  -x, --fail-fast     stop at the first program that fails (--max-failures 1)\n"
@@ -167,17 +169,15 @@ Options parse_options(int argc, char **argv) {
         flag({"--keep-output-all"}, options.keep.all),
         flag({"--list"}, options.list),
         flag({"--returning"}, options.returning_only),
-        flag({"--allow-empty"}, options.selection.allow_empty),
         OptionSpec{
             {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         valued({"--max-failures"},
                [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
-        valued({"-E", "--filter-out"},
-               [&](const std::string &v) { options.selection.excluded.push_back(v); }),
         flag({"-v", "--verbose"}, options.verbose),
         flag({"-q", "--quiet"}, options.quiet),
         valued({"--color"}, [&](const std::string &v) { options.color = parse_color(v); }),
     };
+    for (OptionSpec &option : selection_options(options.selection)) line.options.push_back(std::move(option));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
