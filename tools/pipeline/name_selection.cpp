@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "command_line.h"
+#include "failed_cases.h"
 
 namespace qel {
 
@@ -44,7 +45,9 @@ bool excluded(const std::string &name, const NameSelection &selection) {
     bool by_pattern = std::any_of(selection.excluded.begin(), selection.excluded.end(),
                                   [&](const std::string &pattern) { return name_matches(pattern, name); });
     bool filtered = !selection.filters.empty() && !found_by_any(name, selection.filters);
-    return by_pattern || filtered || found_by_any(name, selection.filters_out);
+    bool not_failed = selection.failed_from && std::find(selection.failed.begin(), selection.failed.end(),
+                                                         name) == selection.failed.end();
+    return by_pattern || filtered || not_failed || found_by_any(name, selection.filters_out);
 }
 
 }  // namespace
@@ -58,8 +61,14 @@ std::vector<OptionSpec> selection_options(NameSelection &selection) {
         {{"-E"}, true, [&selection](const std::string &value) { selection.excluded.push_back(value); }},
         {{"--filter"}, true, adding(selection.filters, "--filter")},
         {{"--filter-out"}, true, adding(selection.filters_out, "--filter-out")},
+        {{"--failed-from"}, true, [&selection](const std::string &value) { selection.failed_from = value; }},
         {{"--allow-empty"}, false, [&selection](const std::string &) { selection.allow_empty = true; }},
     };
+}
+
+void read_failed_cases(NameSelection &selection, const std::string &tool) {
+    if (selection.failed_from)
+        selection.failed = failed_cases(*selection.failed_from, tool, selection.allow_empty);
 }
 
 std::string regular_expression(const std::string &option, const std::string &text) {
@@ -127,6 +136,7 @@ void require_cases(std::size_t chosen, const NameSelection &selection, const std
     add("-E ", selection.excluded);
     add("--filter ", selection.filters);
     add("--filter-out ", selection.filters_out);
+    if (selection.failed_from) add("--failed-from ", {selection.failed_from->string()});
     std::string chose = asked.empty() ? "the run" : asked;
     throw UsageError(chose + " leaves no " + noun + " to run (--allow-empty lets an empty run pass)");
 }

@@ -6,6 +6,8 @@
 // the group's name chooses all of them.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,18 @@ struct NameSelection {
     // of the suite's order: for a tool whose report follows what was asked.
     bool in_pattern_order = false;
     bool allow_empty = false;  // --allow-empty: a run that chooses no case is no error
+    // --failed-from: only the cases that failed in an earlier report, read when the
+    // command line has been read; none: no such choice.
+    std::optional<std::filesystem::path> failed_from;
+    std::vector<std::string> failed;
 };
 
 // The options that choose cases, the same in every tool: -E PATTERN, --filter REGEX,
-// --filter-out REGEX, --allow-empty.
+// --filter-out REGEX, --failed-from REPORT, --allow-empty.
 std::vector<OptionSpec> selection_options(NameSelection &selection);
+
+// Reads the report of --failed-from, when one was named, as `tool`'s (failed_cases.h).
+void read_failed_cases(NameSelection &selection, const std::string &tool);
 
 // Checks that the text is a regular expression (ECMAScript, as std::regex reads it);
 // throws UsageError naming the option otherwise.

@@ -37,6 +37,8 @@ void print_probe_usage(std::FILE *stream) {
         "  -E PATTERN             leave out the cases PATTERN matches (repeatable)\n"
         "  --filter REGEX         only the cases whose name REGEX finds (repeatable: any)\n"
         "  --filter-out REGEX     leave out the cases whose name REGEX finds (repeatable)\n"
+        "  --failed-from REPORT   only the cases that failed in REPORT, an earlier --json\n"
+        "                         report of qelprobe\n"
         "  --allow-empty          a selection that leaves no case is no error: the run passes\n"
         "  --max-failures N       start no case once N have failed\n"
         "  -x, --fail-fast        stop at the first case that fails (--max-failures 1)\n"
@@ -102,6 +104,7 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
     if (options.help || options.version) return options;
+    read_failed_cases(options.selection, "qelprobe");
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.limits.max_failures != 0 && options.write_baseline_file)
         throw UsageError(

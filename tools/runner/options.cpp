@@ -77,6 +77,8 @@ void print_usage(std::FILE *stream) {
         "  -E PATTERN          leave out the programs PATTERN matches (repeatable)\n"
         "  --filter REGEX      only the programs whose name REGEX finds (repeatable: any)\n"
         "  --filter-out REGEX  leave out the programs whose name REGEX finds (repeatable)\n"
+        "  --failed-from REPORT  only the cases that failed in REPORT, an earlier --json\n"
+        "                      report of qelsuite\n"
         "  --allow-empty       a selection that leaves no program is no error: the run passes\n"
         "  --max-failures N    start no program once N have failed\n"
         "  -x, --fail-fast     stop at the first program that fails (--max-failures 1)\n"
@@ -182,6 +184,7 @@ Options parse_options(int argc, char **argv) {
     read_command_line(line, argc, argv);
     options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
     if (options.help || options.version) return options;
+    read_failed_cases(options.selection, "qelsuite");
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
     if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {
