@@ -10,8 +10,10 @@
 #include <filesystem>
 
 #include "crafted_elf.h"
+#include "elf_file.h"
 #include "file_bytes.h"
 #include "launch.h"
+#include "library_note.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -56,22 +58,55 @@ const std::vector<std::string> all_three = {"libqelrt.so.1", "libtty.so.1", "lib
 TEST(OtherRuntime, EveryMixWithOursConformsAndSaysWhereEachLibraryComesFrom) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> mixes = {
         {{"libqelrt.so.1"}, "libqelrt from DIR, libtty and libtext ours"},
-        {{"libtty.so.1"}, "libtty from DIR, libqelrt and libtext ours"},
-        {{"libtext.so.1"}, "libtext from DIR, libqelrt and libtty ours"},
+        {{"libtty.so.1"},
+         "libtty from DIR, libqelrt and libtext ours; strings of libtty from DIR are read safely before use"},
+        {{"libtext.so.1"},
+         "libtext from DIR, libqelrt and libtty ours; strings of libtext from DIR are read safely before "
+         "use"},
         {{"libqelrt.so.1", "libtty.so.1"}, "libqelrt and libtty from DIR, libtext ours"},
         {{"libqelrt.so.1", "libtext.so.1"}, "libqelrt and libtext from DIR, libtty ours"},
-        {{"libtty.so.1", "libtext.so.1"}, "libtty and libtext from DIR, libqelrt ours"},
+        {{"libtty.so.1", "libtext.so.1"},
+         "libtty and libtext from DIR, libqelrt ours; strings of libtty and libtext from DIR are read safely "
+         "before use"},
         {all_three, "libqelrt, libtty and libtext from DIR"},
     };
     for (const auto &[libraries, description] : mixes) {
         Runtime runtime(libraries);
         auto result = run_suite({"--runtime", runtime.path(), "-j", "2"});
         std::string expected_line = description;
-        expected_line.replace(expected_line.find("DIR"), 3, runtime.path());
+        for (auto at = expected_line.find("DIR"); at != std::string::npos; at = expected_line.find("DIR"))
+            expected_line.replace(at, 3, runtime.path());
         EXPECT_EQ(first_line(result.out), "runtime: " + expected_line);
         EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.out;
         EXPECT_EQ(last_line(result.out), "25 passed, 0 failed") << description;
     }
+}
+
+// A copy of our own libtty in DIR carries our mark: only the other library's strings
+// are someone else's.
+TEST(OtherRuntime, OnlyALibraryWithoutOurMarkHasItsStringsReadSafely) {
+    Runtime runtime({"libtext.so.1"});
+    fs::copy_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1", fs::path(runtime.path()) / "libtty.so.1");
+    auto result = run_suite({"--runtime", runtime.path(), "minusone"});
+    EXPECT_EQ(first_line(result.out), "runtime: libtty and libtext from " + runtime.path() +
+                                          ", libqelrt ours; strings of libtext from " + runtime.path() +
+                                          " are read safely before use");
+}
+
+// The mark is a note of our libraries' own, found in their note segments; a note segment
+// that leads past its end ends the reading of notes, not of the library.
+TEST(ElfNotes, OurLibrariesCarryTheMarkAndABrokenNoteIsNoRefusal) {
+    std::string ours = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1");
+    EXPECT_TRUE(qel::parse_elf(ours, "ours").carries_note(qel_note_name, qel_note_type));
+    EXPECT_FALSE(qel::read_elf(independent / "libtty.so.1").carries_note(qel_note_name, qel_note_type));
+    auto *header = crafted_elf::at<Elf64_Ehdr>(ours, 0);
+    for (int i = 0; i < header->e_phnum; ++i) {
+        auto *segment = crafted_elf::at<Elf64_Phdr>(ours, header->e_phoff + i * sizeof(Elf64_Phdr));
+        if (segment->p_type == PT_NOTE) *crafted_elf::at<std::uint32_t>(ours, segment->p_offset) = 0x7fffffff;
+    }
+    qel::ElfFile broken = qel::parse_elf(ours, "broken");
+    EXPECT_EQ(broken.soname, "libtty.so.1");
+    EXPECT_FALSE(broken.carries_note(qel_note_name, qel_note_type));
 }
 
 // Whatever mix of libraries: our libqelrt takes the strings of another libtty or libtext
