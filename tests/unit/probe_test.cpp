@@ -464,6 +464,31 @@ TEST(Qelprobe, AgainstABaselineNamesEachChangeAndFailsOnlyForThose) {
     expect_valid_junit(junit);
 }
 
+// --reference-runtime: each class compared with the same case's class on another
+// runtime, as with a baseline: the same runtime on both sides passes, findings and all,
+// and a faulty variant fails where its class parts from it.
+TEST(Qelprobe, ComparesEachClassWithAnotherRuntimesClass) {
+    const std::string independent = QEL_INDEPENDENT_VARIANTS_DIR "/independent";
+    qel::ProcessResult same =
+        run_probe({"--runtime", independent, "--reference-runtime", independent, "qel_imod", "print"});
+    EXPECT_EQ(same.how_it_ended(), "exit status 0") << same.out << same.err;
+    EXPECT_TRUE(
+        has_line(same.out, "reference runtime: libqelrt, libtty and libtext from " + independent + "\n"))
+        << same.out;
+    EXPECT_TRUE(has_line(same.out,
+                         "reference runtime " + independent + ": every class as in the reference runtime\n"))
+        << same.out;
+
+    qel::ProcessResult faulty =
+        run_probe({"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-remainder-divisor-sign",
+                   "--reference-runtime", independent, "qel_imod"});
+    EXPECT_EQ(faulty.how_it_ended(), "exit status 1") << faulty.err;
+    EXPECT_TRUE(has_line(faulty.out,
+                         "  regression  qel_imod.plus-by-minus     wrong, clean in the reference runtime\n"))
+        << faulty.out;
+    EXPECT_EQ(faulty.out.find("renew the baseline"), std::string::npos) << faulty.out;
+}
+
 // The refusals that come after the command line is read leave a JUnit report of one
 // case in error that says why, in place of the last one.
 TEST(Qelprobe, RefusesRunsItCannotMakeBeforeRunningAnyCase) {

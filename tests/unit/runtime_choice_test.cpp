@@ -82,6 +82,34 @@ TEST(OtherRuntime, EveryMixWithOursConformsAndSaysWhereEachLibraryComesFrom) {
     }
 }
 
+// --reference-runtime: the reference level is what another runtime's runs did, so the
+// same runtime on both sides passes every case where ours would differ, and a faulty
+// variant fails where it parts from it, with both traces side by side.
+TEST(OtherRuntime, TheReferenceLevelCanBeAnotherRuntimesRuns) {
+    auto same = run_suite({"--runtime", independent.string(), "--reference-runtime", independent.string()});
+    EXPECT_EQ(same.how_it_ended(), "exit status 0") << same.out;
+    EXPECT_NE(same.out.find("\nreference runtime: libqelrt, libtty and libtext from " + independent.string() +
+                            "\n"),
+              std::string::npos)
+        << same.out;
+    EXPECT_EQ(last_line(same.out), "25 passed, 0 failed");
+    EXPECT_EQ(same.out.find("reference differs"), std::string::npos) << same.out;
+
+    Runtime faulty({"libqelrt.so.1"}, "remainder-divisor-sign");
+    auto differs =
+        run_suite({"--runtime", faulty.path(), "--reference-runtime", independent.string(), "intops"});
+    EXPECT_EQ(differs.how_it_ended(), "exit status 1") << differs.out;
+    for (const char *part : {"FAIL intops  differs in stdout, trace\n", "  traces:\n",
+                             "    qel_imod(5, -2) = -1                    | qel_imod(5, -2) = 1\n"})
+        EXPECT_NE(differs.out.find(part), std::string::npos) << part << " in\n" << differs.out;
+
+    auto ours = run_suite({"--reference-runtime", independent.string(), "arrays"});
+    EXPECT_EQ(ours.how_it_ended(), "exit status 1") << ours.out;
+    EXPECT_NE(ours.out.find("    expected exit status 3 (reference runtime), got exit status 70\n"),
+              std::string::npos)
+        << ours.out;
+}
+
 // A copy of our own libtty in DIR carries our mark: only the other library's strings
 // are someone else's.
 TEST(OtherRuntime, OnlyALibraryWithoutOurMarkHasItsStringsReadSafely) {

@@ -38,6 +38,27 @@ std::string renew_command(const qel::ProbeOptions &options) {
     return command + " --write-baseline " + qel::shell_word(options.baseline_file->string());
 }
 
+// Each case's class on the reference runtime, found as the candidate's are, to compare
+// the candidate's with as with a baseline.
+qel::Baseline reference_classes(const qel::ProbeOptions &options, const std::filesystem::path &program,
+                                const std::vector<qel::ProbeCase> &cases, qel::RunReport &report) {
+    qel::RuntimeSelection reference =
+        qel::select_runtime(options.reference_runtime_dir, qel::default_library_dir(), {program});
+    qel::verify_loading(reference, program);
+    report.suite.properties.push_back({"reference_runtime", reference.description()});
+    std::printf("reference %s\n", reference.description().c_str());
+    std::vector<qel::ProbeResult> results(cases.size());
+    qel::ProbeSetup setup{
+        program,
+        reference.environment,
+        options.timeout,
+        {options.limits.jobs, 0},
+        [](const qel::ProbeCase &, const qel::ProbeResult &) { return false; },
+        [&](std::size_t index, qel::ProbeResult result) { results[index] = std::move(result); }};
+    qel::run_cases(cases, setup);
+    return qel::reference_classes(options.reference_runtime_dir->string(), cases, results);
+}
+
 // What the cases came to: the results in the cases' order, and the report built from them.
 struct Probed {
     std::vector<qel::ProbeCase> cases;
@@ -76,26 +97,26 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
                                                         {program}, options.strict_runtime);
     qel::verify_loading(runtime, program);
     report.suite.properties = {{"runtime", runtime.description()}};
+    std::printf("%s\n", runtime.description().c_str());
+    if (options.reference_runtime_dir) baseline = reference_classes(options, program, cases, report);
     const qel::Baseline *compared = baseline ? &*baseline : nullptr;
     auto standing = [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
         return qel::standings(compared, {probe}, {result}).front();
     };
-    qel::ProbeSetup setup{
-        program,
-        runtime.environment,
-        options.timeout,
-        options.limits,
-        [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
-            return standing(probe, result).fails();
-        },
-        [&](std::size_t index, qel::ProbeResult result) {
-            report.cases.push_back(qel::report_of(cases[index], result, standing(cases[index], result),
-                                                  compared ? compared->renew_command : ""));
-            probed.cases.push_back(cases[index]);
-            probed.results.push_back(std::move(result));
-        }};
-    std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
-                cases.size() == 1 ? "" : "s");
+    qel::ProbeSetup setup{program,
+                          runtime.environment,
+                          options.timeout,
+                          options.limits,
+                          [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
+                              return standing(probe, result).fails();
+                          },
+                          [&](std::size_t index, qel::ProbeResult result) {
+                              report.cases.push_back(qel::report_of(
+                                  cases[index], result, standing(cases[index], result), compared));
+                              probed.cases.push_back(cases[index]);
+                              probed.results.push_back(std::move(result));
+                          }};
+    std::printf("qelprobe: %zu case%s\n\n", cases.size(), cases.size() == 1 ? "" : "s");
     report.not_started = qel::run_cases(cases, setup).not_started;
     report.list_not_run(qel::stop_reason(options.limits.max_failures));
     std::fputs(qel::probe_report({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},

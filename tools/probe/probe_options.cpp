@@ -30,6 +30,8 @@ void print_probe_usage(std::FILE *stream) {
         "  --json FILE            also write the results as JSON to FILE\n"
         "  --baseline FILE        compare each case's class with FILE's: the exit status\n"
         "                         says only whether a class changed\n"
+        "  --reference-runtime DIR  compare each case's class with the class it has on the\n"
+        "                         runtime DIR holds (ours for the rest), as with --baseline\n"
         "  --write-baseline FILE  write each case's class to FILE, to compare with later\n"
         "  -j, --jobs N           run N cases at a time, 1 to 1024 (default: the number of\n"
         "                         CPUs)\n"
@@ -77,6 +79,10 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
                    true,
                    [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }},
         flag({"--strict"}, options.strict_runtime),
+        OptionSpec{
+            {"--reference-runtime"},
+            true,
+            [&](const std::string &value) { options.reference_runtime_dir = runtime_dir_named(value); }},
         path({"--junit"}, options.junit_file),
         path({"--json"}, options.json_file),
         OptionSpec{{"--junit-suite"}, true, [&](const std::string &value) { options.junit_suite = value; }},
@@ -106,6 +112,9 @@ ProbeOptions parse_probe_options(int argc, char **argv) {
     if (options.help || options.version) return options;
     read_failed_cases(options.selection, "qelprobe");
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
+    if (options.reference_runtime_dir && options.baseline_file)
+        throw UsageError(
+            "--reference-runtime and --baseline each give the classes to compare with: take one");
     if (options.limits.max_failures != 0 && options.write_baseline_file)
         throw UsageError(
             "--write-baseline records every case: it cannot be combined with --max-failures or -x");

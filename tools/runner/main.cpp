@@ -99,6 +99,12 @@ int run(Options &options, ToolRun &state) {
     RuntimeSelection runtime = choose_runtime(options, programs);
     report.suite.properties = {{"runtime", runtime.description()},
                                {"level", level_name(options.judging.level)}};
+    std::optional<RuntimeSelection> reference;
+    if (options.reference_runtime_dir) {
+        reference = select_runtime(options.reference_runtime_dir, default_library_dir(), programs);
+        options.judging.reference_environment = reference->environment;
+        report.suite.properties.push_back({"reference_runtime", reference->description()});
+    }
 
     LiveTable table(terminal.progress);
     std::vector<ProgramResult> results;
@@ -106,10 +112,16 @@ int run(Options &options, ToolRun &state) {
     std::set<fs::path> asked;  // each program once, however many cases run it
     hooks.admit = [&](const Expectation &expectation) {
         fs::path program = options.run.program_dir / expectation.program;
-        if (fs::exists(program) && asked.insert(program).second)
-            verify_loading(runtime, program, options.run.wrapper);
+        if (!fs::exists(program) || !asked.insert(program).second) return;
+        verify_loading(runtime, program, options.run.wrapper);
+        if (reference) verify_loading(*reference, program, options.run.wrapper);
     };
-    hooks.on_admitted = [&] { stopping_runs([&] { table.print(runtime.description() + "\n"); }); };
+    hooks.on_admitted = [&] {
+        stopping_runs([&] {
+            table.print(runtime.description() + "\n" +
+                        (reference ? "reference " + reference->description() + "\n" : ""));
+        });
+    };
     hooks.on_result = [&](const ProgramResult &result) {
         stopping_runs([&] {
             keep_output(options.keep, result);

@@ -68,6 +68,9 @@ void print_usage(std::FILE *stream) {
         "                      chosen programs need is an error\n"
         "  --reference         judge at the reference level (our runtime's own choices)\n"
         "                      also with --runtime; without --runtime it is the default\n"
+        "  --reference-runtime DIR  judge the reference level against the runs of the\n"
+        "                      runtime DIR holds (ours for any library it lacks) instead\n"
+        "                      of our expected outcomes\n"
         "\n"
         "Which programs:\n"
         "  --list              print the programs, with the libraries each links, and exit\n"
@@ -147,6 +150,8 @@ Options parse_options(int argc, char **argv) {
         valued({"--runtime"}, [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
         flag({"--strict"}, options.strict_runtime),
         flag({"--reference"}, reference),
+        valued({"--reference-runtime"},
+               [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
         valued({"--programs"},
                [&](const std::string &v) {
                    options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
@@ -182,7 +187,8 @@ Options parse_options(int argc, char **argv) {
     for (OptionSpec &option : selection_options(options.selection)) line.options.push_back(std::move(option));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
-    options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
+    bool at_reference = reference || options.reference_runtime_dir || !options.runtime_dir;
+    options.judging.level = at_reference ? Level::reference : Level::required;
     if (options.help || options.version) return options;
     read_failed_cases(options.selection, "qelsuite");
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");

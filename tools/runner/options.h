@@ -23,6 +23,7 @@ struct Options {
     KeepChoice keep;
     std::filesystem::path expected_dir;
     std::optional<std::filesystem::path> runtime_dir;
+    std::optional<std::filesystem::path> reference_runtime_dir;  // the reference level's runtime; none: ours
     bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> json_file;

@@ -54,6 +54,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     if (keeps(style.keep, result))
         text += "  kept: " + kept_directory(style.keep, result.name).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
+    if (!result.traces_beside.empty()) text += "  traces:\n" + result.traces_beside;
     return text;
 }
 
