@@ -210,4 +210,33 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
     expect_nothing_left();
 }
 
+// Signals that keep coming while the runner stops (a double Ctrl-C, `timeout` after its
+// grace period) do not cut its shutdown short: its reports are written, nothing is left.
+TEST_F(BrokenRuntime, SignalsDuringTheShutdownLeaveTheReportsWritten) {
+    qel::TemporaryDirectory reports{"reports"};
+    fs::path junit = reports.path() / "junit.xml";
+    fs::path json = reports.path() / "report.json";
+    qel::ProcessResult result;
+    std::thread suite([&] {
+        result = run_suite({"--runtime", broken("hanging-print").string(), "-j", "1", "--junit",
+                            junit.string(), "--json", json.string(), "printret"});
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pids_recorded() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(pids_recorded(), 1u) << "printret was to be hanging";
+    auto hanging = process_stat(fs::directory_iterator(pids_.path())->path().filename());
+    ASSERT_TRUE(hanging) << "the hanging program is gone";
+    for (int i = 0; i < 200 && kill(hanging->parent, SIGTERM) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    suite.join();
+    EXPECT_EQ(result.how_it_ended(), "exit status 143") << result.out << result.err;
+    EXPECT_NE(qel::read_file(junit).find("<error message=\"interrupted by SIGTERM\" type=\"run\"/>"),
+              std::string::npos);
+    EXPECT_NE(json_summary(json).find("error interrupted by SIGTERM\n"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(reports.path()), fs::directory_iterator()), 2)
+        << "no part file beside the reports";
+    expect_nothing_left();
+}
+
 }  // namespace

@@ -32,11 +32,17 @@ struct Case {
     std::string err;                  // standard error, whole
 };
 
+// In a directory of its own, where a word taken for a file's name would leave the file.
 qel::ProcessResult run(const Case &each) {
     std::optional<std::string> options;
     if (!each.options.empty()) options = each.options;
-    return launch(each.tool.path, each.arguments,
-                  {.environment = {{each.tool.variable, options}}, .timeout = std::chrono::seconds(60)});
+    qel::TemporaryDirectory directory{"command-line"};
+    qel::ProcessResult result = launch(each.tool.path, each.arguments,
+                                       {.environment = {{each.tool.variable, options}},
+                                        .directory = directory.path(),
+                                        .timeout = std::chrono::seconds(60)});
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "a file was left";
+    return result;
 }
 
 std::string hint(const Tool &tool, const std::string &message) {
@@ -376,6 +382,41 @@ TEST(CommandLine, VerdictsAreColouredOnlyWhereAsked) {
     }
     auto bad = launch(QEL_RUNNER, {"--color=sometimes", "minusone"});
     EXPECT_EQ(bad.err, hint(qelsuite, "--color: 'sometimes' is not auto, always or never"));
+}
+
+// Two reports named to one file stop the tool before any case runs, and write nothing.
+TEST(CommandLine, TwoReportsNamedToOneFileAreRefused) {
+    qel::TemporaryDirectory dir{"reports"};
+    const std::string file = (dir.path() / "report").string();
+    const std::string link = (dir.path() / "link").string();
+    std::filesystem::create_symlink("report", link);
+    struct Case {
+        const Tool &tool;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {qelsuite,
+         {"--junit", file, "--json", file, "minusone"},
+         "--json " + file + " names the file of --junit"},
+        {qelsuite,
+         {"--json=" + link, "--junit", file, "minusone"},
+         "--json " + link + " names the file of --junit"},
+        {qelprobe,
+         {"--junit", file, "--write-baseline", link, "qel_idiv"},
+         "--write-baseline " + link + " names the file of --junit"},
+        {qelprobe,
+         {"--json", link, "--junit", file, "qel_idiv"},
+         "--json " + link + " names the file of --junit"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.message);
+        qel::ProcessResult result = launch(each.tool.path, each.arguments);
+        EXPECT_EQ(result.how_it_ended(), "exit status 2");
+        EXPECT_EQ(result.err, hint(each.tool, each.message + ": each report needs a file of its own"));
+        EXPECT_EQ(result.out, "") << "nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }
 
 }  // namespace

@@ -48,4 +48,17 @@ TEST(ProbeEdges, AReportThatCannotBeWrittenIsExitStatus2) {
     }
 }
 
+// The probe takes no more cases at once than its descriptors allow, whatever -j asks.
+TEST(ProbeEdges, FewDescriptorsLimitTheJobs) {
+    for (const char *descriptors : {"512", "40"}) {
+        qel::TemporaryDirectory scratch{"scratch"};
+        auto result = run_probe_in_shell(std::string("ulimit -n ") + descriptors +
+                                             " && TMPDIR=" + scratch.path().string() + " exec \"$0\" \"$@\"",
+                                         {"-j", "1024", "qel_array_sub", "qel_idiv"});
+        EXPECT_EQ(result.how_it_ended(), "exit status 0") << descriptors << ": " << result.err;
+        EXPECT_EQ(result.err, "") << descriptors;
+        EXPECT_TRUE(fs::is_empty(scratch.path())) << descriptors << ": a temporary directory was left";
+    }
+}
+
 }  // namespace

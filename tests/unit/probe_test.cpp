@@ -104,6 +104,15 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
          "exit status 3; printed before, \"earlier \", but stdout holds \"\""},
         {"no message", outside, calling, exited_after_markers(3, "earlier ", ""), Verdict::lost_output,
          "exit status 3 without a message"},
+        // The runtime's message escaped: nothing of it reaches the terminal but text.
+        {"a message with terminal escapes", outside, calling,
+         exited_after_markers(70, "earlier ", "\x1b[2Jbad\rindex\x07\n"), Verdict::clean,
+         "exit status 70: \\x1b[2Jbad\\rindex\\x07"},
+        {"a message on stdout, not UTF-8", outside, calling, exited_after_markers(4, "earlier no\xff\n", ""),
+         Verdict::clean, "exit status 4: no\\xff"},
+        {"within: a message with a backslash", within, calling,
+         exited_after_markers(3, "earlier ", "C:\\x\x1b\n"), Verdict::wrong,
+         "exit status 3 during the call: C:\\\\x\\x1b; right: returned 1"},
         // Out of the contract, with an answer a correct runtime may give.
         {"the right answer", outside_answered, came_back("returned 0"),
          exited_after_markers(0, "earlier ", ""), Verdict::clean, "returned 0, the right answer"},
@@ -598,35 +607,40 @@ TEST(Qelprobe, RefusesACommandLineItCannotFollow) {
 }
 
 // Stopped while a case hangs, the probe ends the case and replaces the last report with
-// one that says it was interrupted, leaving nothing beside it.
+// one that says it was interrupted, leaving nothing beside it, however many signals come
+// while it stops (a double Ctrl-C, `timeout` after its grace period).
 TEST(Qelprobe, AnInterruptedRunLeavesAReportThatSaysSo) {
-    qel::TemporaryDirectory scratch("probe");
-    fs::path junit = scratch.path() / "probe.xml";
-    qel::write_file(junit, "the last report\n");
-    auto interrupt_the_probe = [&] {
-        pid_t probe = start(QEL_PROBE, {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
-                                        junit.string(), "string_from_chararray.null"});
-        // The file begun beside the report shows that the probe is under way.
-        auto begun = [&] {
-            for (const auto &entry : fs::directory_iterator(scratch.path()))
-                if (entry.path().filename().string().starts_with(".probe.xml.part-")) return true;
-            return false;
+    for (int signals : {1, 200}) {
+        SCOPED_TRACE(std::to_string(signals) + " SIGTERM");
+        qel::TemporaryDirectory scratch("probe");
+        fs::path junit = scratch.path() / "probe.xml";
+        qel::write_file(junit, "the last report\n");
+        auto interrupt_the_probe = [&] {
+            pid_t probe = start(QEL_PROBE, {"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "30", "--junit",
+                                            junit.string(), "string_from_chararray.null"});
+            // The file begun beside the report shows that the probe is under way.
+            auto begun = [&] {
+                for (const auto &entry : fs::directory_iterator(scratch.path()))
+                    if (entry.path().filename().string().starts_with(".probe.xml.part-")) return true;
+                return false;
+            };
+            for (int waited = 0; !begun() && waited < 2000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (int sent = 0; sent < signals && kill(probe, SIGTERM) == 0; ++sent)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            int status = 0;
+            waitpid(probe, &status, 0);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
         };
-        for (int waited = 0; !begun() && waited < 2000; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        kill(probe, SIGTERM);
-        int status = 0;
-        waitpid(probe, &status, 0);
-        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-    };
-    qel::ProcessResult run = run_in_child(interrupt_the_probe, "", std::chrono::seconds(60));
-    EXPECT_EQ(run.how_it_ended(), "exit status 143") << run.err;
-    expect_contains(qel::read_file(junit), {"<error message=\"interrupted by SIGTERM\" type=\"run\"/>"});
-    int entries = 0;
-    for (const auto &entry : fs::directory_iterator(scratch.path())) entries += entry.exists();
-    EXPECT_EQ(entries, 1);
-    expect_valid_junit(junit);
+        qel::ProcessResult run = run_in_child(interrupt_the_probe, "", std::chrono::seconds(60));
+        EXPECT_EQ(run.how_it_ended(), "exit status 143") << run.err;
+        expect_contains(qel::read_file(junit), {"<error message=\"interrupted by SIGTERM\" type=\"run\"/>"});
+        int entries = 0;
+        for (const auto &entry : fs::directory_iterator(scratch.path())) entries += entry.exists();
+        EXPECT_EQ(entries, 1);
+        expect_valid_junit(junit);
+    }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "proc_entries.h"
+#include "process_group.h"
 #include "process_stat.h"
 #include "strays.h"
 #include "temporary_directory.h"
@@ -185,6 +189,97 @@ TEST(Process, WhatLeftTheGroupIsEndedAndNamedAgainstItsOwnRun) {
     EXPECT_EQ(qel::end_strays(), 0u) << "nothing was left for the tool's own end";
 }
 
+// A run's leader, made here as run_process makes one: the reaper of its own orphans,
+// leading a group of its own.  It starts a process that leaves the run, in a session of
+// its own or not, with an empty environment, and ends when told.
+class LeaderForTest {
+  public:
+    explicit LeaderForTest(bool leave_a_stray, bool new_session = false) {
+        int ready[2], told[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(told), 0);
+        pid_ = fork();
+        if (pid_ == 0) lead(leave_a_stray, new_session, ready[1], told[0]);
+        close(ready[1]);
+        close(told[0]);
+        tell_ = told[1];
+        if (read(ready[0], &stray_, sizeof stray_) != sizeof stray_) stray_ = 0;
+        close(ready[0]);
+    }
+    ~LeaderForTest() { close(tell_); }
+    pid_t pid() const { return pid_; }
+    pid_t stray() const { return stray_; }
+    // A byte, not the end of the pipe: a leader forked later holds the pipe open too.
+    void end() { (void)!write(tell_, "x", 1); }
+
+  private:
+    [[noreturn]] static void lead(bool leave_a_stray, bool new_session, int ready, int told) {
+        setpgid(0, 0);
+        prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+        pid_t stray = 0;
+        if (leave_a_stray && (stray = fork()) == 0) {
+            if (new_session) setsid();
+            char *const argv[] = {const_cast<char *>("sleep"), const_cast<char *>("30"), nullptr};
+            char *const no_environment[] = {nullptr};
+            execve("/bin/sleep", argv, no_environment);
+            _exit(127);
+        }
+        (void)!write(ready, &stray, sizeof stray);
+        char byte;
+        (void)!read(told, &byte, 1);
+        _exit(0);
+    }
+
+    pid_t pid_ = 0;
+    pid_t stray_ = 0;
+    int tell_ = -1;
+};
+
+// A stray that has come to the test, as the program it execs.
+bool is_childs_sleep(pid_t pid) {
+    auto state = process_stat(std::to_string(pid));
+    return state && state->parent == getpid() &&
+           qel::proc_file("/proc/" + std::to_string(pid) + "/comm") == "sleep\n";
+}
+
+// A stray that dropped the run's number from its environment is told to its run by what
+// it is; one that cannot be told is counted for no run: never for an innocent one that
+// happens to end first.
+TEST(Process, AStrayWithoutItsRunsNumberIsNeverCountedForAnotherRun) {
+    ASSERT_TRUE(qel::become_subreaper());
+    struct Case {
+        const char *name;
+        bool new_session;
+        bool other_ends_first;  // before the stray's own run has swept
+        bool own_left, other_left;
+    };
+    const Case cases[] = {
+        {"in the run's group, the other run ending first", false, true, true, false},
+        {"in a session of its own, the other run ending first", true, true, false, false},
+        {"in a session of its own, its run ending first", true, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned long own_run = qel::next_run_number(), other_run = qel::next_run_number();
+        LeaderForTest own_leader(true, c.new_session), other_leader(false);
+        ASSERT_GT(own_leader.stray(), 0);
+        qel::ProcessGroup own(own_leader.pid(), own_run), other(other_leader.pid(), other_run);
+        own_leader.end();
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!is_childs_sleep(own_leader.stray()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(is_childs_sleep(own_leader.stray())) << "the stray came to the tool";
+        if (!c.other_ends_first) own.end(true);
+        other_leader.end();
+        while (!other.leader_has_ended()) std::this_thread::sleep_for(1ms);
+        other.end(true);
+        if (c.other_ends_first) own.end(true);
+        EXPECT_EQ(own.left_processes(), c.own_left);
+        EXPECT_EQ(other.left_processes(), c.other_left);
+        EXPECT_FALSE(is_running(own_leader.stray()));
+    }
+}
+
 TEST(Process, RunsInParallelThreadsKeepTheirOwnOutcomes) {
     constexpr int count = 8;
     std::vector<qel::ProcessResult> results(count);
@@ -327,6 +422,32 @@ TEST(Process, AnInterruptedToolLeavesNothingBehind) {
             << c.mode << " " << c.runs << ": " << driver.out << driver.err;
         EXPECT_EQ(children.size(), 2u * c.runs);
         for (pid_t pid : children) EXPECT_FALSE(is_running(pid)) << c.mode << ", pid " << pid;
+        EXPECT_FALSE(fs::exists(directory)) << directory;
+    }
+}
+
+// More signals while the tool stops (a second Ctrl-C, `timeout` after its grace period)
+// do not cut its shutdown short: it still removes its directory and exits by the first.
+TEST(Process, ASecondSignalDuringTheShutdownLeavesNothingBehind) {
+    const std::vector<std::vector<int>> cases = {
+        {SIGTERM, SIGTERM}, {SIGINT, SIGINT, SIGINT}, {SIGINT, SIGTERM}};
+    for (const auto &signals : cases) {
+        qel::TemporaryDirectory scratch("process-test");
+        fs::path info = scratch.path() / "driver";
+        fs::path pids = scratch.path() / "pids";
+        qel::ProcessResult driver;
+        std::thread running([&] {
+            driver = qel::run_process(
+                driver_launch("slow", 2, info, leave_a_sleeper("\"$1.$QEL_RUN_INDEX\"") + "wait", pids));
+        });
+        ASSERT_EQ(pids_in(pids.string() + ".1").size(), 2u);
+        auto [driver_pid, directory] = driver_info(info);
+        kill(driver_pid, signals.front());
+        pids_in(info.string() + ".stopping");  // waits for it
+        ASSERT_TRUE(fs::exists(info.string() + ".stopping")) << "the driver did not begin to stop";
+        for (std::size_t i = 1; i < signals.size(); ++i) kill(driver_pid, signals[i]);
+        running.join();
+        EXPECT_EQ(driver.how_it_ended(), "exit status " + std::to_string(128 + signals.front()));
         EXPECT_FALSE(fs::exists(directory)) << directory;
     }
 }

@@ -2,14 +2,15 @@
 // signals, holds a temporary directory and runs a program in it, several copies at
 // once in threads, as the suite's runner does.
 //
-//   process_test_driver unwind|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]
+//   process_test_driver unwind|slow|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]
 //
 // It writes "PID DIRECTORY" to INFO_FILE before the runs start; each run has
 // QEL_RUN_INDEX set to its number and prints how it ended and how much it captured.
-// Interrupted, it either unwinds (the directory goes with its destructor) or, with
-// `exit`, leaves at once through exit_interrupted (the directory goes through the
-// registry).  Exit status: 0 after the runs, 128 + the signal when interrupted, 1 when
-// a run could not be made, 2 when called wrongly.
+// Interrupted, it either unwinds (the directory goes with its destructor); or, with
+// `slow`, first makes INFO_FILE.stopping and takes a second more, as a tool writing
+// its reports would; or, with `exit`, leaves at once through exit_interrupted (the
+// directory goes through the registry).  Exit status: 0 after the runs, 128 + the signal when interrupted, 1
+// when a run could not be made, 2 when called wrongly.
 #include <unistd.h>
 
 #include <atomic>
@@ -30,6 +31,7 @@ namespace {
 
 struct Runs {
     bool exit_at_once = false;
+    bool slow_stop = false;
     qel::ProcessSpec launch;
     std::atomic<int> interrupted{0};
     std::atomic<bool> failed{false};
@@ -60,6 +62,10 @@ int drive(Runs &runs, int count, const char *info_file) {
     std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i) threads.emplace_back(run_one, std::ref(runs), i);
     for (auto &thread : threads) thread.join();
+    if (runs.interrupted && runs.slow_stop) {
+        qel::write_file(std::string(info_file) + ".stopping", "");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     if (runs.interrupted) throw qel::Interrupted(runs.interrupted);
     return runs.failed ? 1 : 0;
 }
@@ -69,12 +75,14 @@ int drive(Runs &runs, int count, const char *info_file) {
 int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     int count = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (argc < 5 || (mode != "unwind" && mode != "exit") || count < 1) {
-        std::fputs("usage: process_test_driver unwind|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]\n", stderr);
+    if (argc < 5 || (mode != "unwind" && mode != "slow" && mode != "exit") || count < 1) {
+        std::fputs("usage: process_test_driver unwind|slow|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]\n",
+                   stderr);
         return 2;
     }
     Runs runs;
     runs.exit_at_once = mode == "exit";
+    runs.slow_stop = mode == "slow";
     runs.launch.program = argv[4];
     runs.launch.arguments.assign(argv + 5, argv + argc);
     runs.launch.timeout = std::chrono::seconds(60);

@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "command_line.h"
 #include "file_bytes.h"
 #include "json_report.h"
 #include "junit_report.h"
 #include "launch.h"
 #include "report_files.h"
 #include "temporary_directory.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,45 @@ qel::RunReport every_shape() {
     report.totals = {{"passed", qel::Verdict::pass}, {"failed", qel::Verdict::fail}};
     report.error = "interrupted by SIGINT";
     return report;
+}
+
+TEST(XmlText, EscapesWhatXmlForbidsAndKeepsEveryByteVisible) {
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string xml;
+    } cases[] = {
+        {"plain", "a b", "a b"},
+        {"the five specials", "&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+        {"line end and tab kept, other control bytes", std::string("\n\t\r\0\x1f\x7f", 6), "\n\t???\x7f"},
+        {"valid two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"a lone continuation byte", "\x80", "&#x80;"},
+        {"a byte never in UTF-8", "a\xff", "a&#xff;"},
+        {"an overlong form", "\xc0\xaf", "&#xc0;&#xaf;"},
+        {"a surrogate", "\xed\xa0\x80", "&#xed;&#xa0;&#x80;"},
+        {"U+FFFE, no XML character", "\xef\xbf\xbe", "&#xef;&#xbf;&#xbe;"},
+        {"cut short by a plain byte", "\xe2x\xac", "&#xe2;x&#xac;"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(qel::xml_text(c.bytes), c.xml) << c.name;
+}
+
+// Bytes that are not UTF-8 in every text the report holds still make a document that
+// the schema takes.
+TEST(RunReport, JunitOfTextsThatAreNotUtf8IsValid) {
+    qel::RunReport report = every_shape();
+    report.suite.name = "suite\xfe";
+    report.suite.properties = {{"runtime", "runtime: libtty from /opt/\xe9t\xe9"}};
+    report.cases.push_back(
+        case_of("case\xff\xef\xbf\xbf", qel::Verdict::fail, qel::JunitShape::failed, "message \x80\xc0\xaf"));
+    report.cases.back().kind = "difference";
+    report.cases.back().details = "stdout \xed\xa0\x80\x1b[31m\n";
+    report.error = "stopped at \xe2\x82";
+    qel::TemporaryDirectory scratch("run-report");
+    fs::path file = scratch.path() / "junit.xml";
+    qel::write_file(file, qel::junit_xml(report));
+    EXPECT_EQ(schema_problems("xmllint", QEL_JUNIT_SCHEMA, file), "");
+    EXPECT_NE(qel::read_file(file).find("<testsuite name=\"suite&#xfe;\" "), std::string::npos);
 }
 
 TEST(RunReport, JunitCountsEveryCaseByItsShape) {
@@ -153,6 +194,80 @@ TEST(RunReport, EachReportFileIsWrittenOnItsOwnAndOnce) {
     EXPECT_EQ(qel::read_file(second), "stopped\n");
     EXPECT_FALSE(fs::exists(baseline)) << "a stopped run leaves no baseline";
     EXPECT_THROW(stopping.add("--junit", scratch.path() / "absent" / "x", nullptr), std::runtime_error);
+}
+
+// Two reports named to one file, however it is spelt, are refused when the second is
+// added, and neither is written, not even by a stop report.
+TEST(RunReport, TwoReportsInOneFileAreRefusedHoweverItIsNamed) {
+    qel::TemporaryDirectory scratch("run-report");
+    const fs::path report = scratch.path() / "report";
+    qel::write_file(report, "last good\n");
+    fs::create_symlink("report", scratch.path() / "link");
+    fs::create_hard_link(report, scratch.path() / "hard");
+    fs::create_symlink("fresh", scratch.path() / "dangling");
+    fs::create_directory(scratch.path() / "sub");
+    const std::vector<std::pair<fs::path, fs::path>> spellings = {
+        {report, report},
+        {report, scratch.path() / "sub" / ".." / "." / "report"},
+        {report, scratch.path() / "link"},
+        {report, scratch.path() / "hard"},
+        {scratch.path() / "dangling", scratch.path() / "fresh"},
+    };
+    auto writer = [](const char *what) {
+        return [what](const qel::RunReport &) { return std::string(what); };
+    };
+    for (const auto &[first, second] : spellings) {
+        SCOPED_TRACE(first.string() + " and " + second.string());
+        qel::ReportFiles files;
+        files.add("--junit", first, writer("junit\n"));
+        try {
+            files.add("--json", second, writer("json\n"));
+            ADD_FAILURE() << "the second report was taken";
+        } catch (const qel::UsageError &error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "--json " + second.string() +
+                          " names the file of --junit: each report needs a file of its own");
+        }
+        qel::RunReport stopped;
+        stopped.error = "stopped";
+        files.write_stop(stopped);
+        EXPECT_EQ(qel::read_file(report), "last good\n");
+        EXPECT_FALSE(fs::exists(scratch.path() / "fresh"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 5)
+        << "nothing begun is left beside them";
+}
+
+// Every report path follows its links, to a file there or to none yet; a link is never
+// replaced, and a loop or an empty name is one line.
+TEST(RunReport, AReportFollowsTheLinkItIsNamedBy) {
+    qel::TemporaryDirectory scratch("run-report");
+    const fs::path dir = scratch.path();
+    qel::write_file(dir / "there", "old\n");
+    fs::create_symlink("there", dir / "to-file");
+    fs::create_symlink(dir / "made", dir / "dangling");
+    fs::create_symlink("dangling", dir / "to-dangling");
+    fs::create_symlink("loop", dir / "loop");
+    const std::vector<std::pair<std::string, fs::path>> followed = {
+        {"to-file", dir / "there"}, {"dangling", dir / "made"}, {"to-dangling", dir / "made"}};
+    for (const auto &[link, file] : followed) {
+        SCOPED_TRACE(link);
+        qel::PendingFile pending(dir / link);
+        pending.commit("new " + link + "\n");
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << "the link stays";
+        EXPECT_EQ(qel::read_file(file), "new " + link + "\n");
+    }
+    const std::vector<std::pair<fs::path, std::string>> refused = {
+        {dir / "loop", "cannot write " + (dir / "loop").string() + ": Too many levels of symbolic links"},
+        {"", "an empty name names no file"}};
+    for (const auto &[name, message] : refused) {
+        try {
+            qel::PendingFile pending(name);
+            ADD_FAILURE() << "took " << name;
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
 }
 
 }  // namespace

@@ -150,6 +150,44 @@ TEST_F(Runner, TheJunitSuiteIsNamedAsAskedAndSaysWhatWasJudged) {
                      "<testcase classname=\"theirs-tty\" name=\"minusone\""});
 }
 
+// A runtime directory and a suite name that are not UTF-8 still make a valid report.
+TEST_F(Runner, AJunitReportOfNamesThatAreNotUtf8IsValid) {
+    fs::path junit = output_.path() / "junit.xml";
+    fs::path runtime = output_.path() / "rt\xff\xc0";
+    fs::create_directory(runtime);
+    fs::copy_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1", runtime / "libtty.so.1");
+    auto result = run(
+        {"--junit", junit.string(), "--junit-suite", "ours\xfe", "--runtime", runtime.string(), "minusone"});
+    ASSERT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+    EXPECT_EQ(junit_problems(junit), "");
+    expect_contains(qel::read_file(junit), {"<testsuite name=\"ours&#xfe;\" ", "rt&#xff;&#xc0;"});
+}
+
+// A case named with bytes that would move the terminal's cursor or break the line is
+// shown escaped wherever the runner prints its name; the JUnit report still holds it.
+TEST_F(Runner, CaseNamesAreShownEscaped) {
+    const std::string name = "one\x1b[2J\nline\xff";
+    const std::string shown = "greeter.one\\x1b[2J\\nline\\xff";
+    fs::path cases = expected_ / "greeter" / "cases";
+    fs::create_directories(cases);
+    fs::copy(fs::path(QEL_EXPECTED_DIR) / "greeter/cases/one-line", cases / name);
+    break_minusone();
+    fs::path junit = output_.path() / "junit.xml";
+    auto listed = run({"--list", "greeter", "minusone"});
+    auto checked = run({"--junit", junit.string(), "-E", "sumassert"});
+    auto refused = run({"--list", "greeter.one\x1b"});
+    EXPECT_EQ(checked.how_it_ended(), "exit status 1") << checked.err;
+    expect_contains(listed.out, {shown + " "});
+    expect_contains(checked.out,
+                    {"PASS " + shown + "  ", "FAIL minusone" + std::string(shown.size() - 8, ' ') + "  "});
+    expect_contains(refused.err, {"no program matches 'greeter.one\\x1b'; did you mean greeter?"});
+    for (const auto &text : {listed.out, checked.out, refused.err}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\xff'), std::string::npos) << text;
+    }
+    EXPECT_EQ(junit_problems(junit), "");
+}
+
 // A run that cannot go on leaves a JUnit report that says why, in place of the last one,
 // and nothing half written beside it.
 TEST_F(Runner, AStoppedRunLeavesAValidJunitReportThatSaysWhy) {

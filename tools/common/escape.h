@@ -16,7 +16,7 @@ inline std::string escape_byte(unsigned char byte, char quote) {
         case '\\': return "\\\\";
         default: break;
     }
-    if (byte == static_cast<unsigned char>(quote)) return std::string("\\") + quote;
+    if (quote != '\0' && byte == static_cast<unsigned char>(quote)) return std::string("\\") + quote;
     if (byte < 0x20 || byte >= 0x7f) {
         char hex[5];
         std::snprintf(hex, sizeof hex, "\\x%02x", byte);
@@ -25,10 +25,19 @@ inline std::string escape_byte(unsigned char byte, char quote) {
     return std::string(1, static_cast<char>(byte));
 }
 
+// Quoted: "a\tb\n".
 inline std::string visible(std::string_view bytes, char quote = '"') {
     std::string text(1, quote);
     for (char c : bytes) text += escape_byte(static_cast<unsigned char>(c), quote);
     return text + quote;
+}
+
+// Escaped the same way, unquoted, for a name or a message within a line: plain text
+// stays as it is, and nothing can break the line or reach the terminal as a command.
+inline std::string visible_inline(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) text += escape_byte(static_cast<unsigned char>(c), '\0');
+    return text;
 }
 
 }  // namespace qel

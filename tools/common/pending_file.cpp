@@ -30,12 +30,38 @@ fs::path beside(const fs::path &target, int attempt) {
     return target.parent_path() / name;
 }
 
+// The symbolic links a name may pass through before it is taken for a loop.
+constexpr int most_links = 40;
+
+bool is_link(const fs::path &path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Every link is followed, one that leads to no file yet too: the report is made where the
+// link points, and the link stays.
+fs::path followed(const fs::path &destination) {
+    if (destination.empty()) throw std::runtime_error("an empty name names no file");
+    std::error_code error;
+    fs::path path = fs::absolute(destination, error);
+    for (int links = 0; !error; ++links) {
+        path = fs::weakly_canonical(path, error);
+        if (error || !is_link(path)) break;
+        if (links == most_links) {
+            error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+            break;
+        }
+        fs::path to = fs::read_symlink(path, error);
+        path = path.parent_path() / to;  // a link to an absolute name replaces the whole
+    }
+    if (error) throw std::runtime_error("cannot write " + destination.string() + ": " + error.message());
+    return path;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(fs::path destination) : destination_(std::move(destination)) {
-    std::error_code error;
-    target_ = fs::weakly_canonical(fs::absolute(destination_), error);
-    if (error) target_ = fs::absolute(destination_);
+    target_ = followed(destination_);
     struct stat status;
     if (stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
         throw std::runtime_error("cannot write " + destination_.string() + ": not a regular file");

@@ -13,6 +13,8 @@ class PendingFile {
   public:
     // Throws std::runtime_error ("cannot write FILE: reason") when the file beside the
     // destination cannot be made, or the destination is there but not a regular file.
+    // A destination that is a symbolic link is followed, also one to no file yet: the
+    // file it leads to is written, never the link replaced.
     explicit PendingFile(std::filesystem::path destination);
     PendingFile(const PendingFile &) = delete;
     PendingFile &operator=(const PendingFile &) = delete;
@@ -23,6 +25,8 @@ class PendingFile {
     void commit(std::string_view bytes);
     bool pending() const { return fd_ >= 0; }
     const std::filesystem::path &destination() const { return destination_; }
+    // The file the bytes go to: absolute, every link followed.
+    const std::filesystem::path &target() const { return target_; }
 
   private:
     [[noreturn]] void fail(int error);

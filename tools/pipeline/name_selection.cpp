@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "command_line.h"
+#include "escape.h"
 #include "failed_cases.h"
 
 namespace qel {
@@ -30,7 +31,7 @@ std::size_t edit_distance(const std::string &a, const std::string &b) {
 std::string or_list(const std::vector<std::string> &names) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + visible_inline(names[i]);
     }
     return text;
 }
@@ -89,7 +90,7 @@ bool name_matches(const std::string &pattern, const std::string &name) {
 
 std::string unknown_name(const std::string &name, const std::vector<std::string> &all,
                          const std::string &noun) {
-    std::string text = "no " + noun + " matches '" + name + "'";
+    std::string text = "no " + noun + " matches '" + visible_inline(name) + "'";
     std::vector<std::string> names = all;
     for (const auto &each : all) {
         if (group_of(each) != each && std::find(names.begin(), names.end(), group_of(each)) == names.end())

@@ -1,19 +1,49 @@
 #include "report_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 
+#include "command_line.h"
+
 namespace qel {
+
+namespace {
+
+// One file, however named: the same name once links are followed, or the same file.
+bool same_file(const std::filesystem::path &a, const std::filesystem::path &b) {
+    struct stat first, second;
+    if (a == b) return true;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+}  // namespace
 
 void ReportFiles::add(const std::string &option, const std::optional<std::filesystem::path> &path,
                       Writer writer, AfterStop after_stop) {
     if (!path) return;
+    std::unique_ptr<PendingFile> file;
     try {
-        entries_.push_back(
-            {option, std::make_unique<PendingFile>(*path), std::move(writer), after_stop, false});
+        file = std::make_unique<PendingFile>(*path);
     } catch (const std::runtime_error &error) {
         throw std::runtime_error(option + ": " + error.what());
+    }
+    refuse_shared(option, *file);
+    entries_.push_back({option, std::move(file), std::move(writer), after_stop, false});
+}
+
+// Two reports in one file would leave only the one written last.  Neither is written: the
+// earlier one is dropped, so that a stop report does not take the file either.
+void ReportFiles::refuse_shared(const std::string &option, const PendingFile &file) {
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+        if (!same_file(entry->file->target(), file.target())) continue;
+        std::string other = entry->option;
+        entries_.erase(entry);
+        throw UsageError(option + " " + file.destination().string() + " names the file of " + other +
+                         ": each report needs a file of its own");
     }
 }
 

@@ -24,7 +24,8 @@ class ReportFiles {
     using Writer = std::function<std::string(const RunReport &)>;
 
     // Nothing when no path is given.  Throws std::runtime_error ("--junit: cannot write
-    // FILE: reason").
+    // FILE: reason"), and UsageError when the file is one that another report was added
+    // for (however named: links, another spelling, a hard link); neither is written then.
     void add(const std::string &option, const std::optional<std::filesystem::path> &path, Writer writer,
              AfterStop after_stop = AfterStop::write);
     // Every file, each even when another fails; then throws the first error.
@@ -42,6 +43,7 @@ class ReportFiles {
         bool tried;
     };
     static void commit(Entry &entry, const RunReport &report);
+    void refuse_shared(const std::string &option, const PendingFile &file);
 
     std::vector<Entry> entries_;
 };

@@ -42,11 +42,12 @@ std::optional<std::string> crash_of(const ProcessResult &run) {
 }
 
 // What the run said on its way out: stderr, or else what stdout holds past the
-// earlier output.
+// earlier output; its first line, escaped, since it is the runtime's bytes.
 std::string message_of(const ProbeCase &probe, const CallRecord &call) {
-    if (!call.err.empty()) return first_line(call.err);
-    if (call.out.starts_with(probe.before)) return first_line(call.out.substr(probe.before.size()));
-    return first_line(call.out);
+    if (!call.err.empty()) return visible_inline(first_line(call.err));
+    if (call.out.starts_with(probe.before))
+        return visible_inline(first_line(call.out.substr(probe.before.size())));
+    return visible_inline(first_line(call.out));
 }
 
 std::string with_message(const std::string &ending, const std::string &message) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "baseline.h"
+#include "job_limit.h"
 #include "json_report.h"
 #include "junit_report.h"
 #include "layout.h"
@@ -21,6 +22,10 @@ namespace {
 
 constexpr int all_clean_status = 0;
 constexpr int findings_status = 1;
+
+// A case holds its pipes, its input, the descriptor it is watched by and, at its end, its
+// record file: ten at most.
+constexpr unsigned descriptors_per_case = 10;
 
 std::filesystem::path call_program() {
     std::filesystem::path program = qel::default_program_dir() / "qelprobe-call";
@@ -52,7 +57,7 @@ qel::Baseline reference_classes(const qel::ProbeOptions &options, const std::fil
         program,
         reference.environment,
         options.timeout,
-        {options.limits.jobs, 0},
+        {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case), 0},
         [](const qel::ProbeCase &, const qel::ProbeResult &) { return false; },
         [&](std::size_t index, qel::ProbeResult result) { results[index] = std::move(result); }};
     qel::run_cases(cases, setup);
@@ -106,7 +111,8 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     qel::ProbeSetup setup{program,
                           runtime.environment,
                           options.timeout,
-                          options.limits,
+                          {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case),
+                           options.limits.max_failures},
                           [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
                               return standing(probe, result).fails();
                           },

@@ -63,8 +63,10 @@ void install_once() {
         sigaction(signal, nullptr, &current);
         if (current.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
+        // Kept for every later signal too, so that a second one during the shutdown only
+        // kills the groups again; calls it interrupts go on where they were.
         action.sa_handler = on_signal;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = SA_RESTART;
         sigfillset(&action.sa_mask);
         if (sigaction(signal, &action, nullptr) < 0) {
             throw std::runtime_error("cannot catch " + signal_name(signal) + ": " + strerror(errno));

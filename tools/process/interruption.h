@@ -21,8 +21,10 @@ class Interrupted : public std::runtime_error {
 };
 
 // Catches SIGINT, SIGTERM and SIGHUP from now on, except those the tool was started
-// with ignored (as a shell leaves them for a background job).  The same signal a
-// second time ends the tool at once, the default way.  Calling it again does nothing.
+// with ignored (as a shell leaves them for a background job).  A signal after the first
+// (a second Ctrl-C, `timeout` after its grace period) kills the registered groups again
+// and changes nothing else: the tool still writes its reports and removes what it made,
+// and exits by the first signal.  Calling it again does nothing.
 void install_interrupt_handlers();
 
 // The first signal caught, or 0.

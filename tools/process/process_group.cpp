@@ -17,6 +17,7 @@
 
 #include "interruption.h"
 #include "proc_entries.h"
+#include "stray_origin.h"
 #include "strays.h"
 
 namespace qel {
@@ -48,11 +49,13 @@ void wait_until_nothing_runs_in(pid_t group) {
 
 ProcessGroup::ProcessGroup(pid_t leader, unsigned long run) : leader_(leader), run_(run) {
     setpgid(leader_, leader_);
+    if (run_ != 0) strays::run_begins(leader_, run_);
     try {
         interruption::register_group(leader_);
     } catch (...) {
         kill_all();
         reap();
+        strays::run_ends(leader_);
         ended_ = true;
         throw;
     }
@@ -64,6 +67,7 @@ ProcessGroup::ProcessGroup(pid_t leader, unsigned long run) : leader_(leader), r
         reap();
         end_the_rest();
         interruption::unregister_group(leader_);
+        strays::run_ends(leader_);
         ended_ = true;
         throw std::runtime_error("pidfd_open: " + reason);
     }
@@ -87,6 +91,7 @@ int ProcessGroup::end(bool leader_ended) {
     // What left the group came to the tool when its parent ended.
     bool left_the_group = is_subreaper() && end_strays(run_) > 0;
     left_processes_ = (left_in_group || left_the_group) && leader_ended;
+    strays::run_ends(leader_);
     interruption::unregister_group(leader_);
     ended_ = true;
     return status;

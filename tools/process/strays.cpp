@@ -9,16 +9,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "escape.h"
 #include "interruption.h"
 #include "proc_entries.h"
+#include "stray_origin.h"
 
 namespace qel {
 
@@ -45,28 +47,17 @@ std::vector<pid_t> children_of_the_tool() {
     return children;
 }
 
-// The environment of a process.  One caught in the middle of exec shows none for a
-// moment, so an empty one is read again a few times before it is believed.
-std::string environment_of(pid_t pid) {
-    std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    std::string environment = proc_file(path);
-    for (int attempt = 0; environment.empty() && attempt < 20; ++attempt) {
-        usleep(1000);
-        environment = proc_file(path);
-    }
-    return environment;
+std::string command_of(pid_t pid) {
+    std::string command = proc_file("/proc/" + std::to_string(pid) + "/comm");
+    if (command.ends_with('\n')) command.pop_back();
+    return visible_inline(command);
 }
 
-// The run number a process carries in its environment; 0: none.
-unsigned long run_of(pid_t pid) {
-    std::string environment = environment_of(pid);
-    std::string key = std::string(run_variable) + "=";
-    for (std::size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
-        if (environment.compare(at, key.size(), key) == 0)
-            return std::strtoul(environment.c_str() + at + key.size(), nullptr, 10);
-        if (environment.find('\0', at) == std::string::npos) break;
-    }
-    return 0;
+// Said, since no run can be failed for it.
+void report_unattributed(pid_t stray) {
+    std::fprintf(stderr,
+                 "%s: ended process %d (%s), which left its run: which run started it cannot be told\n",
+                 program_invocation_short_name, static_cast<int>(stray), command_of(stray).c_str());
 }
 
 }  // namespace
@@ -98,11 +89,14 @@ std::size_t end_strays(unsigned long run) {
         for (pid_t stray : strays) {
             auto state = proc_state(stray);
             if (state && state->runs() && seen.insert(stray).second) {
-                unsigned long origin = run_of(stray);
-                if (run == 0 || origin == 0 || origin == run) {
+                std::optional<unsigned long> origin =
+                    run == 0 ? 0 : strays::origin_of(stray, state->group, run);
+                if (!origin) {
+                    report_unattributed(stray);
+                } else if (run == 0 || *origin == run) {
                     ++own;
                 } else {
-                    ++ended_for_others[origin];
+                    ++ended_for_others[*origin];
                 }
             }
             kill(stray, SIGKILL);

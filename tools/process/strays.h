@@ -16,7 +16,8 @@ bool is_subreaper();
 
 // Every run a subreaper starts carries this variable (and its own number) in its
 // environment, which a process it starts keeps unless it drops it: so a stray is told
-// to the run it came from even when several runs end at once.
+// to the run it came from even when several runs end at once.  One that dropped it is
+// told by what else it is (stray_origin.h).
 inline constexpr char run_variable[] = "QELSUITE_RUN";
 
 // A number for a run, unique in the tool.
@@ -24,9 +25,9 @@ unsigned long next_run_number();
 
 // Ends (SIGKILL) and reaps every child of the tool that no run owns, and what those
 // started, until none is left.  Returns how many of them were still running and came
-// from run `run` (an ended one, a zombie, is only reaped): those that carry its number,
-// those that carry none, and those that another run's call ended on its behalf.  Run 0:
-// all of them.
+// from run `run` (an ended one, a zombie, is only reaped): those told to it, and those
+// that another run's call ended on its behalf.  One that cannot be told to any run is
+// named on standard error and counted for none.  Run 0: all of them.
 std::size_t end_strays(unsigned long run = 0);
 
 namespace strays {

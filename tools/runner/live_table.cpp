@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "escape.h"
 #include "tool_main.h"
 
 namespace qel {
@@ -15,7 +16,7 @@ void LiveTable::print(const std::string &text) {
 void LiveTable::show(const Progress &progress) {
     if (!show_progress_ || progress.running.empty()) return;
     std::string running;
-    for (const auto &name : progress.running) running += (running.empty() ? "" : ", ") + name;
+    for (const auto &name : progress.running) running += (running.empty() ? "" : ", ") + visible_inline(name);
     std::printf("\r\033[K[%zu/%zu] running: %.60s", progress.done, progress.total, running.c_str());
     std::fflush(stdout);
     shown_ = true;

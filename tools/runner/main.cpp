@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "escape.h"
 #include "interruption.h"
 #include "job_limit.h"
 #include "json_report.h"
@@ -88,7 +89,7 @@ int run(Options &options, ToolRun &state) {
     TerminalStyle terminal = terminal_style(options.color);
     TableStyle style{0, options.verbose, options.quiet, terminal.color, options.keep};
     for (const auto &expectation : expectations)
-        style.name_width = std::max(style.name_width, expectation.name.size());
+        style.name_width = std::max(style.name_width, visible_inline(expectation.name).size());
     if (options.list) {
         std::fputs(case_listing(options, expectations).c_str(), stdout);
         return 0;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data_model.h"
+#include "escape.h"
 #include "expectation.h"
 #include "file_bytes.h"
 #include "name_selection.h"
@@ -87,12 +88,14 @@ std::vector<fs::path> existing_programs(const Options &options,
 
 std::string case_listing(const Options &options, const std::vector<Expectation> &expectations) {
     std::size_t width = 0;
-    for (const auto &expectation : expectations) width = std::max(width, expectation.name.size());
+    for (const auto &expectation : expectations)
+        width = std::max(width, visible_inline(expectation.name).size());
     std::string text;
     for (const auto &expectation : expectations) {
         fs::path program = options.run.program_dir / expectation.program;
         if (!fs::exists(program)) continue;
-        std::string line = expectation.name + std::string(width - expectation.name.size(), ' ') + " ";
+        std::string name = visible_inline(expectation.name);
+        std::string line = name + std::string(width - name.size(), ' ') + " ";
         for (const auto &library : runtime_libraries_of(program)) line += " " + library;
         text += line + "\n";
     }

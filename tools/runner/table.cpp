@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "escape.h"
 #include "finding_text.h"
 #include "runs_text.h"
 #include "summary_text.h"
@@ -37,7 +38,7 @@ std::string reference_only_details(const ProgramResult &result, const TableStyle
 }
 
 std::string details_of_one(const ProgramResult &result, const TableStyle &style) {
-    std::string text = "\n--- " + result.name + " (" + seen_text(result.seen) + ")\n";
+    std::string text = "\n--- " + visible_inline(result.name) + " (" + seen_text(result.seen) + ")\n";
     bool first = true;
     for (const auto &difference : failing_differences(result)) {
         if (difference.stopped && (first || style.verbose)) {
@@ -52,7 +53,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     text += reference_only_details(result, style);
     if (result.skipped) text += "  skipped: " + skipped_text(result.skipped) + "\n";
     if (keeps(style.keep, result))
-        text += "  kept: " + kept_directory(style.keep, result.name).string() + "/\n";
+        text += "  kept: " + kept_directory(style.keep, visible_inline(result.name)).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
     if (!result.traces_beside.empty()) text += "  traces:\n" + result.traces_beside;
     return text;
@@ -61,7 +62,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
 }  // namespace
 
 std::string program_line(const ProgramResult &result, const TableStyle &style) {
-    std::string name = result.name;
+    std::string name = visible_inline(result.name);
     name.resize(std::max(style.name_width, name.size()), ' ');
     std::string line = verdict_label(result.verdict, style.color) + " " + name + "  " + summary_of(result);
     if (style.verbose) {
