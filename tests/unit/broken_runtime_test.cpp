@@ -193,12 +193,20 @@ TEST_F(BrokenRuntime, AnInterruptedRunLeavesNothingBehind) {
               std::string::npos)
         << result.out;
     std::string xml = qel::read_file(junit);
-    for (const char *part : {"tests=\"2\" failures=\"0\" errors=\"1\"", "name=\"minusone\"",
-                             "<error message=\"interrupted by SIGINT\" type=\"run\"/>"})
+    // The program not checked is listed as not run, for the signal, in both reports.
+    for (const char *part :
+         {"tests=\"3\" failures=\"0\" errors=\"1\" skipped=\"1\"", "name=\"minusone\"",
+          "name=\"printret\" time=\"0.000\">\n      <skipped message=\"not run: interrupted by "
+          "SIGINT\"/>",
+          "<error message=\"interrupted by SIGINT\" type=\"run\"/>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part << " in\n" << xml;
     EXPECT_EQ(json_summary(json),
-              "minusone PASS ok required -\ntotals 1 0 0 0 0\nlevel required runtime\nerror interrupted by "
+              "minusone PASS ok required -\ntotals 1 0 0 0 1\nlevel required runtime\nerror interrupted by "
               "SIGINT\n");
+    std::string report = qel::read_file(json);
+    EXPECT_NE(report.find("\"not_run\": [\"printret\"],\n  \"not_run_reason\": \"interrupted by SIGINT\""),
+              std::string::npos)
+        << report;
     expect_nothing_left();
 }
 

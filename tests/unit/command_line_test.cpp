@@ -196,10 +196,66 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
          {},
          "",
          hint(qelsuite, "QELSUITE_OPTS: a backslash at its end escapes nothing")},
-        {qelsuite, {"--list", "--filter-out=minustwo", "minus*"}, "-E minusone", 0, {}, "minus", ""},
+        {qelsuite, {"--list", "--filter-out=minustwo", "m*"}, "-E minusone", 0, {"mid "}, "minus", ""},
         // Exclusion by pattern, by a case's name or its group's.
         {qelsuite, {"--list", "-E", "minus*", "m*"}, "", 0, {"mid "}, "minusone", ""},
-        {qelsuite, {"--list", "--filter-out", "greeter", "g*"}, "", 0, {}, "greeter", ""},
+        // Regular expressions, found anywhere in the name: --filter keeps, --filter-out leaves out.
+        {qelsuite,
+         {"--list", "--filter", "greeter\\.(crlf|empty)", "--filter-out=line"},
+         "",
+         0,
+         {"greeter.crlf ", "greeter.empty-input "},
+         "empty-line",
+         ""},
+        {qelsuite,
+         {"--list", "--filter", "^mi", "--filter", "two$"},
+         "",
+         0,
+         {"mid ", "minusone ", "minustwo "},
+         "intops",
+         ""},
+        {qelprobe,
+         {"--list", "--filter-out", "[a-z]", "qel_idiv"},
+         "",
+         2,
+         {},
+         "",
+         hint(
+             qelprobe,
+             "'qel_idiv' --filter-out '[a-z]' leaves no case to run (--allow-empty lets an empty run pass)")},
+        {qelsuite,
+         {"--list", "--filter", "(min"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelsuite,
+              "--filter: '(min' is not a regular expression: Mismatched '(' and ')' in regular expression")},
+        // A selection that leaves nothing is a usage error, unless it is allowed.
+        {qelsuite,
+         {"--list", "--filter-out", "greeter", "g*"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelsuite,
+              "'g*' --filter-out 'greeter' leaves no program to run (--allow-empty lets an empty run pass)")},
+        {qelsuite, {"--list", "--allow-empty", "--filter-out", "greeter", "g*"}, "", 0, {}, "greeter", ""},
+        {qelsuite,
+         {"--returning", "abort"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelsuite, "'abort' leaves no returning program to run (--allow-empty lets an empty run pass)")},
+        {qelprobe,
+         {"-E", "*"},
+         "",
+         2,
+         {},
+         "",
+         hint(qelprobe, "-E '*' leaves no case to run (--allow-empty lets an empty run pass)")},
+        {qelprobe, {"-E", "*", "--allow-empty"}, "", 0, {"qelprobe: 0 cases\n"}, "", ""},
         {qelprobe,
          {"--list", "-E", "*.last-index", "qel_array_sub"},
          "",
@@ -222,6 +278,16 @@ TEST(CommandLine, EveryToolKeepsTheSameHabits) {
          {},
          "",
          hint(qelprobe, "no case matches 'qel_aray_sub'; did you mean qel_array_sub?")},
+        // Short flags run together, a value option last among them.
+        {qelsuite, {"-xv", "minusone"}, "", 0, {"PASS minusone", " s)\n"}, "", ""},
+        {qelsuite, {"-vxj1", "minusone"}, "", 0, {"PASS minusone", " s)\n"}, "", ""},
+        {qelprobe, {"-xv", "qel_idiv.by-zero"}, "", 0, {"clean       qel_idiv.by-zero", " s)\n"}, "", ""},
+        {qelsuite, {"-xz", "minusone"}, "", 2, {}, "", hint(qelsuite, "unknown option -z")},
+        // Quiet: only what fails the run, and the counts.
+        {qelsuite, {"-q", "minusone", "sumassert"}, "", 0, {"2 passed, 0 failed\n"}, "PASS", ""},
+        {qelprobe, {"--quiet", "qel_idiv.by-zero"}, "", 0, {"\n1 clean, 0 wrong"}, "qel_idiv.by-zero", ""},
+        // The tracer names what it can run.
+        {qeltrace, {"--list"}, "", 0, {"\ngreeter\ngreeter.crlf\n", "\nminusone\n"}, "", ""},
         // A flag takes no value in any tool.
         {qeltrace, {"--version=1"}, "", 2, {}, "", hint(qeltrace, "--version takes no value")},
     };
@@ -269,6 +335,53 @@ TEST(CommandLine, AnOddRuntimeDirectoryIsOneLineInTheToolsWords) {
             EXPECT_EQ(result.out, "");
         }
     }
+}
+
+// Colour only where asked or where a terminal shows it: a pipe gets none unless
+// FORCE_COLOR or --color=always asks, NO_COLOR turns it off, and the command line has
+// the last word.
+TEST(CommandLine, VerdictsAreColouredOnlyWhereAsked) {
+    const std::string green = "\033[32m", red = "\033[31m", off = "\033[0m";
+    const struct {
+        const Tool &tool;
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::string in_out;  // empty: no escape at all
+    } cases[] = {
+        {qelsuite, {"minusone"}, {}, ""},
+        {qelsuite, {"minusone"}, {{"FORCE_COLOR", "1"}}, green + "PASS" + off + " minusone"},
+        {qelsuite, {"minusone"}, {{"FORCE_COLOR", "0"}}, ""},
+        {qelsuite, {"minusone"}, {{"FORCE_COLOR", "1"}, {"NO_COLOR", "1"}}, ""},
+        {qelsuite, {"--color=never", "minusone"}, {{"FORCE_COLOR", "1"}}, ""},
+        {qelsuite,
+         {"--color", "always", "minusone"},
+         {{"NO_COLOR", "1"}},
+         green + "PASS" + off + " minusone"},
+        {qelsuite, {"--color=always", "minusone"}, {{"TERM", "dumb"}}, green + "PASS" + off},
+        {qelprobe,
+         {"--color=always", "qel_idiv.by-zero"},
+         {},
+         "  " + green + "clean" + off + "       qel_idiv.by-zero"},
+        {qelprobe, {"qel_idiv.by-zero"}, {{"NO_COLOR", ""}, {"FORCE_COLOR", "yes"}}, green + "clean" + off},
+    };
+    for (const auto &c : cases) {
+        std::string words;
+        for (const auto &[name, value] : c.environment) words += name + "=" + value.value_or("") + " ";
+        for (const auto &argument : c.arguments) words += argument + " ";
+        SCOPED_TRACE(std::string(c.tool.name) + " " + words);
+        Environment environment = c.environment;
+        for (const char *variable : {"FORCE_COLOR", "NO_COLOR"})
+            environment.try_emplace(variable, std::nullopt);
+        auto result = launch(c.tool.path, c.arguments, {.environment = environment});
+        EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+        if (c.in_out.empty())
+            EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
+        else
+            EXPECT_NE(result.out.find(c.in_out), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find(red), std::string::npos) << result.out;
+    }
+    auto bad = launch(QEL_RUNNER, {"--color=sometimes", "minusone"});
+    EXPECT_EQ(bad.err, hint(qelsuite, "--color: 'sometimes' is not auto, always or never"));
 }
 
 // Two reports named to one file stop the tool before any case runs, and write nothing.

@@ -8,7 +8,9 @@
 
 #include "json_summary.h"
 #include "json_text.h"
+#include "json_value.h"
 #include "runner_fixture.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +37,75 @@ TEST(JsonText, EscapesWhatJsonForbidsAndKeepsEveryByteVisible) {
         {"cut short at the end", "\xe2\x82", "\"\\u00e2\\u0082\""},
         {"cut short by a plain byte", "\xe2x\xac", "\"\\u00e2x\\u00ac\""},
     };
-    for (const auto &c : cases) EXPECT_EQ(qel::json_string(c.bytes), c.json) << c.name;
+    for (const auto &c : cases) {
+        EXPECT_EQ(qel::json_string(c.bytes), c.json) << c.name;
+        // Read back, the string is the bytes again.
+        const std::string *read = qel::parse_json(c.json).string();
+        ASSERT_NE(read, nullptr) << c.name;
+        EXPECT_EQ(*read, c.bytes) << c.name;
+    }
+}
+
+TEST(JsonValue, ReadsWhatTheWritersWriteAndRefusesTheRest) {
+    qel::JsonValue value =
+        qel::parse_json(" {\"a\": [1, -2.5e3, true, false, null, {}], \"b\": \"\\u00e9\\n\"}\n");
+    ASSERT_NE(value.member("a"), nullptr);
+    ASSERT_NE(value.member("a")->array(), nullptr);
+    EXPECT_EQ(value.member("a")->array()->size(), 6u);
+    EXPECT_TRUE(value.member("a")->array()->at(2).is_true());
+    EXPECT_FALSE(value.member("a")->array()->at(3).is_true());
+    EXPECT_EQ(*value.member("b")->string(), "\xe9\n");
+    EXPECT_EQ(value.member("c"), nullptr);
+    const struct {
+        const char *text;
+        const char *why;
+    } refused[] = {
+        {"", "at byte 0: expected a value"},
+        {"{\"a\" 1}", "at byte 5: expected ':'"},
+        {"[1, 2", "at byte 5: expected ']'"},
+        {"\"open", "at byte 5: a string that is not closed"},
+        {"{} x", "at byte 3: text after the value"},
+        {"\"\\u12g4\"", "at byte 6: a \\u escape that is not hexadecimal"},
+        {"nul", "at byte 0: expected a value"},
+    };
+    for (const auto &c : refused) {
+        try {
+            qel::parse_json(c.text);
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const qel::JsonError &error) {
+            EXPECT_STREQ(error.what(), c.why) << c.text;
+        }
+    }
+    EXPECT_THROW(qel::parse_json(std::string(100, '[') + std::string(100, ']')), qel::JsonError)
+        << "too deep";
+}
+
+// --failed-from takes the cases that failed in an earlier report of the same tool, and
+// says so when the report is another's or holds no failure.
+TEST_F(Runner, RunsAgainOnlyTheCasesThatFailedInAnEarlierReport) {
+    break_minusone();
+    fs::path json = output_.path() / "report.json";
+    ASSERT_EQ(run({"--json", json.string()}).how_it_ended(), "exit status 1");
+    auto again = run({"--failed-from", json.string()});
+    EXPECT_EQ(again.how_it_ended(), "exit status 1");
+    expect_contains(again.out, {"FAIL minusone", "0 passed, 1 failed\n"});
+    EXPECT_EQ(again.out.find("sumassert"), std::string::npos) << again.out;
+
+    fs::path passed = output_.path() / "passed.json";
+    ASSERT_EQ(run({"--json", passed.string(), "sumassert"}).how_it_ended(), "exit status 0");
+    auto none = run({"--failed-from", passed.string()});
+    EXPECT_EQ(none.how_it_ended(), "exit status 2");
+    EXPECT_EQ(none.err,
+              "qelsuite: --failed-from: " + passed.string() +
+                  " holds no case that failed: there is nothing to run again; try 'qelsuite --help'\n");
+    EXPECT_EQ(run({"--failed-from", passed.string(), "--allow-empty"}).how_it_ended(), "exit status 0");
+
+    std::string probe_report = qel::read_file(json);
+    probe_report.replace(probe_report.find("\"qelsuite\""), 10, "\"qelprobe\"");
+    qel::write_file(passed, probe_report);
+    EXPECT_EQ(run({"--failed-from", passed.string()}).err,
+              "qelsuite: --failed-from: " + passed.string() +
+                  " is a report of qelprobe, not of qelsuite; try 'qelsuite --help'\n");
 }
 
 // Each run's report read back whole; a report that cannot be written stops the run
@@ -108,6 +178,25 @@ TEST_F(Runner, AJsonFindingHoldsWhatWasExpectedAndSeen) {
     expect_contains(text, {"\"detail\": \"", "expected:\\n    > 1 \\\"-2\\\\n\\\"\\n",
                            "actual:\\n    > 1 \\\"-1\\\\n\\\"\\n", "\"compared\": \"bytes\"",
                            "\"expected\": \"-2\\n\", \"actual\": \"-1\\n\", \"first_difference\": 1"});
+}
+
+// A failure's reproduce command, as the table prints it, is a member of the case in JSON
+// and the last line of the failure's body in JUnit.
+TEST_F(Runner, AFailureSaysHowToReproduceItInEveryReport) {
+    break_minusone();
+    fs::path json = output_.path() / "report.json", junit = output_.path() / "junit.xml";
+    auto result = run({"--json", json.string(), "--junit", junit.string(), "minusone"});
+    ASSERT_EQ(result.how_it_ended(), "exit status 1");
+    auto start = result.out.find("  reproduce: ");
+    ASSERT_NE(start, std::string::npos) << result.out;
+    start += std::string("  reproduce: ").size();
+    std::string command = result.out.substr(start, result.out.find('\n', start) - start);
+    EXPECT_NE(qel::read_file(json).find("\"reproduce\": " + qel::json_string(command)), std::string::npos)
+        << qel::read_file(json);
+    EXPECT_NE(qel::read_file(junit).find("reproduce: " + qel::xml_text(command) + "\n</failure>"),
+              std::string::npos)
+        << qel::read_file(junit);
+    EXPECT_EQ(junit_problems(junit), "");
 }
 
 }  // namespace

@@ -413,7 +413,7 @@ TEST(Report, LeadsWithWhatFailsTheLevelJudged) {
          .expected_status = 70},
         {.level = Level::reference, .aspect = Aspect::standard_error, .compared = qel::Compared::bytes},
     };
-    qel::TableStyle style{6, false, {}};
+    qel::TableStyle style{6, false, false, false, {}};
     EXPECT_EQ(
         qel::program_line(result, style),
         "FAIL arrays  differs in trace; reference also differs: killed by signal 6 (Aborted) (ours 70), "

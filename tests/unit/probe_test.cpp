@@ -417,8 +417,9 @@ TEST(Qelprobe, ABaselineItWroteMakesTheSameRunPass) {
     std::vector<std::string> weak =
         with({"--runtime", QEL_WEAK_RUNTIME_DIR, "--timeout", "1", "-j", "6"}, weak_cases);
 
+    // Recording a baseline succeeds once it is written, findings and all.
     qel::ProcessResult written = run_probe(with(weak, {"--write-baseline", baseline.string()}));
-    EXPECT_EQ(written.how_it_ended(), "exit status 1") << written.err;
+    EXPECT_EQ(written.how_it_ended(), "exit status 0") << written.err;
     expect_contains(qel::read_file(baseline),
                     {"\nstring_length.null          crashed\n", "\nchar_chr.code-300           accepted\n",
                      "\nstring_to_chararray.null    lost output\n", "\nqel_array_sub.index-count   clean\n"});
@@ -457,11 +458,44 @@ TEST(Qelprobe, AgainstABaselineNamesEachChangeAndFailsOnlyForThose) {
                           "  regression  char_chr.code-300           accepted, clean in the baseline\n"
                           "  new         string_to_chararray.null    lost output, not in the baseline\n"
                           "  improvement qel_array_sub.index-count   clean, crashed in the baseline\n"
-                          "  unknown     no_such.case: in the baseline, not a case of this probe\n");
+                          "  unknown     no_such.case: in the baseline, not a case of this probe\n"
+                          "  renew the baseline with: qelprobe --runtime " QEL_WEAK_RUNTIME_DIR
+                          " --write-baseline " +
+                          baseline.string() + "\n");
     std::string xml = qel::read_file(junit);
     expect_contains(xml, {"tests=\"6\" failures=\"4\" errors=\"0\" skipped=\"2\"", "type=\"regression\"",
-                          "type=\"improvement\"", "type=\"change\"", "type=\"lost output\""});
+                          "type=\"improvement\">", "type=\"change\"", "type=\"lost output\""});
+    // The improvement's failure says how to take it into the baseline.
+    std::string improvement = xml.substr(xml.find("type=\"improvement\">"));
+    improvement = improvement.substr(0, improvement.find("</failure>"));
+    EXPECT_NE(improvement.find("renew the baseline with: qelprobe --runtime"), std::string::npos)
+        << improvement;
     expect_valid_junit(junit);
+}
+
+// --reference-runtime: each class compared with the same case's class on another
+// runtime, as with a baseline: the same runtime on both sides passes, findings and all,
+// and a faulty variant fails where its class parts from it.
+TEST(Qelprobe, ComparesEachClassWithAnotherRuntimesClass) {
+    const std::string independent = QEL_INDEPENDENT_VARIANTS_DIR "/independent";
+    qel::ProcessResult same =
+        run_probe({"--runtime", independent, "--reference-runtime", independent, "qel_imod", "print"});
+    EXPECT_EQ(same.how_it_ended(), "exit status 0") << same.out << same.err;
+    EXPECT_TRUE(
+        has_line(same.out, "reference runtime: libqelrt, libtty and libtext from " + independent + "\n"))
+        << same.out;
+    EXPECT_TRUE(has_line(same.out,
+                         "reference runtime " + independent + ": every class as in the reference runtime\n"))
+        << same.out;
+
+    qel::ProcessResult faulty =
+        run_probe({"--runtime", QEL_INDEPENDENT_VARIANTS_DIR "/independent-remainder-divisor-sign",
+                   "--reference-runtime", independent, "qel_imod"});
+    EXPECT_EQ(faulty.how_it_ended(), "exit status 1") << faulty.err;
+    EXPECT_TRUE(has_line(faulty.out,
+                         "  regression  qel_imod.plus-by-minus     wrong, clean in the reference runtime\n"))
+        << faulty.out;
+    EXPECT_EQ(faulty.out.find("renew the baseline"), std::string::npos) << faulty.out;
 }
 
 // The refusals that come after the command line is read leave a JUnit report of one

@@ -119,6 +119,9 @@ TEST_F(Runner, StopsOnceAsManyAsAskedHaveFailed) {
         {{"--max-failures", "1"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
         {{"--max-failures=2"}, 2, ""},
         {{"-x"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
+        // Quiet shows the failures all the same.
+        {{"-qx"}, 1, "\nstopped at the first failure (--fail-fast): 1 not run\n"},
+        {{"--quiet"}, 2, ""},
     };
     for (const auto &[arguments, failed, stop] : cases) {
         SCOPED_TRACE(arguments.front());
@@ -191,17 +194,30 @@ TEST_F(Runner, AStoppedRunLeavesAValidJunitReportThatSaysWhy) {
     fs::path junit = output_.path() / "junit.xml";
     ASSERT_EQ(run({"--junit", junit.string()}).how_it_ended(), "exit status 0");
     ASSERT_EQ(junit_problems(junit), "");
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--runtime", "/nonexistent"}, "--runtime: no directory /nonexistent"},
-        {{"minusnoe"}, "no program matches &apos;minusnoe&apos;; did you mean minusone?"},
+    // The cases it had chosen are skipped, for the same reason.
+    struct Stop {
+        std::vector<std::string> arguments;
+        std::string why;
+        std::string counts;
     };
-    for (const auto &[arguments, why] : cases) {
+    const std::vector<Stop> cases = {
+        {{"--runtime", "/nonexistent"},
+         "--runtime: no directory /nonexistent",
+         "tests=\"3\" failures=\"0\" errors=\"1\" skipped=\"2\""},
+        {{"minusnoe"},
+         "no program matches &apos;minusnoe&apos;; did you mean minusone?",
+         "tests=\"1\" failures=\"0\" errors=\"1\" skipped=\"0\""},
+    };
+    for (const auto &[arguments, why, counts] : cases) {
         std::vector<std::string> all = {"--junit", junit.string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         EXPECT_EQ(run(all).how_it_ended(), "exit status 2") << why;
         EXPECT_EQ(junit_problems(junit), "") << why;
-        expect_contains(qel::read_file(junit), {"tests=\"1\" failures=\"0\" errors=\"1\"",
-                                                "<error message=\"" + why + "\" type=\"run\"/>"});
+        std::string xml = qel::read_file(junit);
+        expect_contains(xml, {counts, "<error message=\"" + why + "\" type=\"run\"/>"});
+        if (counts.find("skipped=\"2\"") != std::string::npos)
+            expect_contains(xml,
+                            {"name=\"sumassert\" time=\"0.000\">\n      <skipped message=\"not run: " + why});
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(output_.path()), fs::directory_iterator()), 1)
         << "only the report";

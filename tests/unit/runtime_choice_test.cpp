@@ -10,8 +10,10 @@
 #include <filesystem>
 
 #include "crafted_elf.h"
+#include "elf_file.h"
 #include "file_bytes.h"
 #include "launch.h"
+#include "library_note.h"
 #include "process.h"
 #include "temporary_directory.h"
 
@@ -56,22 +58,83 @@ const std::vector<std::string> all_three = {"libqelrt.so.1", "libtty.so.1", "lib
 TEST(OtherRuntime, EveryMixWithOursConformsAndSaysWhereEachLibraryComesFrom) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> mixes = {
         {{"libqelrt.so.1"}, "libqelrt from DIR, libtty and libtext ours"},
-        {{"libtty.so.1"}, "libtty from DIR, libqelrt and libtext ours"},
-        {{"libtext.so.1"}, "libtext from DIR, libqelrt and libtty ours"},
+        {{"libtty.so.1"},
+         "libtty from DIR, libqelrt and libtext ours; strings of libtty from DIR are read safely before use"},
+        {{"libtext.so.1"},
+         "libtext from DIR, libqelrt and libtty ours; strings of libtext from DIR are read safely before "
+         "use"},
         {{"libqelrt.so.1", "libtty.so.1"}, "libqelrt and libtty from DIR, libtext ours"},
         {{"libqelrt.so.1", "libtext.so.1"}, "libqelrt and libtext from DIR, libtty ours"},
-        {{"libtty.so.1", "libtext.so.1"}, "libtty and libtext from DIR, libqelrt ours"},
+        {{"libtty.so.1", "libtext.so.1"},
+         "libtty and libtext from DIR, libqelrt ours; strings of libtty and libtext from DIR are read safely "
+         "before use"},
         {all_three, "libqelrt, libtty and libtext from DIR"},
     };
     for (const auto &[libraries, description] : mixes) {
         Runtime runtime(libraries);
         auto result = run_suite({"--runtime", runtime.path(), "-j", "2"});
         std::string expected_line = description;
-        expected_line.replace(expected_line.find("DIR"), 3, runtime.path());
+        for (auto at = expected_line.find("DIR"); at != std::string::npos; at = expected_line.find("DIR"))
+            expected_line.replace(at, 3, runtime.path());
         EXPECT_EQ(first_line(result.out), "runtime: " + expected_line);
         EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.out;
         EXPECT_EQ(last_line(result.out), "25 passed, 0 failed") << description;
     }
+}
+
+// --reference-runtime: the reference level is what another runtime's runs did, so the
+// same runtime on both sides passes every case where ours would differ, and a faulty
+// variant fails where it parts from it, with both traces side by side.
+TEST(OtherRuntime, TheReferenceLevelCanBeAnotherRuntimesRuns) {
+    auto same = run_suite({"--runtime", independent.string(), "--reference-runtime", independent.string()});
+    EXPECT_EQ(same.how_it_ended(), "exit status 0") << same.out;
+    EXPECT_NE(same.out.find("\nreference runtime: libqelrt, libtty and libtext from " + independent.string() +
+                            "\n"),
+              std::string::npos)
+        << same.out;
+    EXPECT_EQ(last_line(same.out), "25 passed, 0 failed");
+    EXPECT_EQ(same.out.find("reference differs"), std::string::npos) << same.out;
+
+    Runtime faulty({"libqelrt.so.1"}, "remainder-divisor-sign");
+    auto differs =
+        run_suite({"--runtime", faulty.path(), "--reference-runtime", independent.string(), "intops"});
+    EXPECT_EQ(differs.how_it_ended(), "exit status 1") << differs.out;
+    for (const char *part : {"FAIL intops  differs in stdout, trace\n", "  traces:\n",
+                             "    qel_imod(5, -2) = -1                    | qel_imod(5, -2) = 1\n"})
+        EXPECT_NE(differs.out.find(part), std::string::npos) << part << " in\n" << differs.out;
+
+    auto ours = run_suite({"--reference-runtime", independent.string(), "arrays"});
+    EXPECT_EQ(ours.how_it_ended(), "exit status 1") << ours.out;
+    EXPECT_NE(ours.out.find("    expected exit status 3 (reference runtime), got exit status 70\n"),
+              std::string::npos)
+        << ours.out;
+}
+
+// A copy of our own libtty in DIR carries our mark: only the other library's strings
+// are someone else's.
+TEST(OtherRuntime, OnlyALibraryWithoutOurMarkHasItsStringsReadSafely) {
+    Runtime runtime({"libtext.so.1"});
+    fs::copy_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1", fs::path(runtime.path()) / "libtty.so.1");
+    auto result = run_suite({"--runtime", runtime.path(), "minusone"});
+    EXPECT_EQ(first_line(result.out), "runtime: libtty and libtext from " + runtime.path() +
+                                          ", libqelrt ours; strings of libtext from " + runtime.path() +
+                                          " are read safely before use");
+}
+
+// The mark is a note of our libraries' own, found in their note segments; a note segment
+// that leads past its end ends the reading of notes, not of the library.
+TEST(ElfNotes, OurLibrariesCarryTheMarkAndABrokenNoteIsNoRefusal) {
+    std::string ours = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1");
+    EXPECT_TRUE(qel::parse_elf(ours, "ours").carries_note(qel_note_name, qel_note_type));
+    EXPECT_FALSE(qel::read_elf(independent / "libtty.so.1").carries_note(qel_note_name, qel_note_type));
+    auto *header = crafted_elf::at<Elf64_Ehdr>(ours, 0);
+    for (int i = 0; i < header->e_phnum; ++i) {
+        auto *segment = crafted_elf::at<Elf64_Phdr>(ours, header->e_phoff + i * sizeof(Elf64_Phdr));
+        if (segment->p_type == PT_NOTE) *crafted_elf::at<std::uint32_t>(ours, segment->p_offset) = 0x7fffffff;
+    }
+    qel::ElfFile broken = qel::parse_elf(ours, "broken");
+    EXPECT_EQ(broken.soname, "libtty.so.1");
+    EXPECT_FALSE(broken.carries_note(qel_note_name, qel_note_type));
 }
 
 // Whatever mix of libraries: our libqelrt takes the strings of another libtty or libtext
@@ -131,11 +194,25 @@ TEST(OtherRuntime, OutputFormsOfItsOwnConformAndTheReferenceNamesThem) {
     Runtime runtime(all_three, "own-forms");
     const std::string forms =
         "printint writes -1 as \"<-1>\" (ours \"-1\"), println ends lines with \"\\r\\n\" (ours \"\\n\")";
-    auto required = run_suite({"--runtime", runtime.path(), "intops", "storeload"});
+    qel::TemporaryDirectory reports{"reports"};
+    fs::path junit = reports.path() / "junit.xml", json = reports.path() / "report.json";
+    auto required = run_suite({"--runtime", runtime.path(), "--junit", junit.string(), "--json",
+                               json.string(), "intops", "storeload"});
     EXPECT_EQ(required.how_it_ended(), "exit status 0") << required.out;
     EXPECT_NE(required.out.find("PASS intops     conforms; reference differs: " + forms + "\n"),
               std::string::npos)
         << required.out;
+    // The reports say it too: JUnit in the case's system-out, JSON in its message.
+    std::string xml = qel::read_file(junit);
+    std::string intops = xml.substr(xml.find("name=\"intops\""));
+    intops = intops.substr(0, intops.find("</testcase>"));
+    EXPECT_NE(intops.find("<system-out>stdout differs from the reference only:\n"), std::string::npos)
+        << intops;
+    EXPECT_NE(intops.find("printint writes -1 as &quot;&lt;-1&gt;&quot;"), std::string::npos) << intops;
+    EXPECT_NE(qel::read_file(json).find("\"message\": \"conforms; reference differs: printint writes -1 as "
+                                        "\\\"<-1>\\\""),
+              std::string::npos)
+        << qel::read_file(json);
     EXPECT_NE(
         required.out.find("PASS storeload  conforms; reference differs: printint writes -1 as \"<-1>\""),
         std::string::npos)

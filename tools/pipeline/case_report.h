@@ -47,6 +47,7 @@ struct CaseReport {
     std::string kind;     // a failure's type, "difference", "regression"
     std::string message;  // why it failed or was skipped, in a line
     std::string details;  // the whole story, for a failure's body
+    std::string output;   // what a case that passed has to say, for JUnit's system-out
     double seconds = 0;
     std::vector<Fact> facts;
     std::vector<Finding> findings;
@@ -64,6 +65,8 @@ struct RunReport {
     std::string tool;  // "qelsuite"
     JunitSuite suite;  // its name and properties: the runtime, the level
     std::vector<CaseReport> cases;
+    // Every case the run chose, by name and group, in the order they run.
+    std::vector<std::pair<std::string, std::string>> chosen;
     // The cases chosen but not reported, by name and group, and why.
     std::vector<std::pair<std::string, std::string>> not_run;
     std::string not_run_reason;
@@ -74,6 +77,9 @@ struct RunReport {
     std::string error;  // why the run could not go on; empty: it went to its end
 
     bool fails() const;
+    // Lists the cases chosen but not reported as not run, for the reason given; a run
+    // that stops (a signal, an error) lists them as one that ends at a failure limit does.
+    void list_not_run(const std::string &reason);
 };
 
 }  // namespace qel

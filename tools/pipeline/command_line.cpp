@@ -69,9 +69,10 @@ class Reader {
         }
         if (!find_option(line_, word) && attached_short_value(word)) {
             const OptionSpec &option = known(word.substr(0, 2));
-            if (!option.takes_value) throw UsageError("unknown option " + word);
-            option.apply(word.substr(2));
-            return;
+            if (option.takes_value) return option.apply(word.substr(2));
+            // Short flags run together: "-xv" is "-x -v", and "-xj4" is "-x -j4".
+            option.apply("");
+            return read_option("-" + word.substr(2));
         }
         const OptionSpec &option = known(word);
         if (!option.takes_value) return option.apply("");

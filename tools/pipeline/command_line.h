@@ -1,6 +1,7 @@
 // One command-line reader for every tool: the options each tool takes are a table, and
 // every tool reads it with the same habits.  A long option takes its value as
-// `--opt value` or `--opt=value`, a short one as `-j N` or `-jN`; `--` ends the options.
+// `--opt value` or `--opt=value`, a short one as `-j N` or `-jN`, short flags run together
+// as `-xv`; `--` ends the options.
 // The tool's own environment variable (QELSUITE_OPTS, say) holds options only, split as
 // a shell splits words (option_words.h) and read as a whole of their own before the
 // command line's, so that the command line has the last word.

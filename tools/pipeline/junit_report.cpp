@@ -37,13 +37,19 @@ std::string element(const char *tag, const std::string &message, const std::stri
     return xml + ">" + xml_text(body) + "</" + tag + ">\n";
 }
 
-std::string inner_element(const CaseReport &report) {
+std::string verdict_element(const CaseReport &report) {
     switch (report.shape) {
         case JunitShape::passed: return "";
         case JunitShape::failed: return element("failure", report.message, report.kind, report.details);
         case JunitShape::skipped: return element("skipped", report.message);
     }
     return "";
+}
+
+std::string inner_element(const CaseReport &report) {
+    std::string xml = verdict_element(report);
+    if (!report.output.empty()) xml += "      <system-out>" + xml_text(report.output) + "</system-out>\n";
+    return xml;
 }
 
 std::string document(const JunitSuite &suite, const Counts &counts, const std::string &test_cases) {

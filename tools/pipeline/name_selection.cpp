@@ -3,9 +3,11 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "command_line.h"
 #include "escape.h"
+#include "failed_cases.h"
 
 namespace qel {
 
@@ -34,12 +36,50 @@ std::string or_list(const std::vector<std::string> &names) {
     return text;
 }
 
-bool excluded(const std::string &name, const std::vector<std::string> &patterns) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string &pattern) { return name_matches(pattern, name); });
+bool found_by_any(const std::string &name, const std::vector<std::string> &expressions) {
+    return std::any_of(expressions.begin(), expressions.end(), [&](const std::string &expression) {
+        return std::regex_search(name, std::regex(expression));
+    });
+}
+
+bool excluded(const std::string &name, const NameSelection &selection) {
+    bool by_pattern = std::any_of(selection.excluded.begin(), selection.excluded.end(),
+                                  [&](const std::string &pattern) { return name_matches(pattern, name); });
+    bool filtered = !selection.filters.empty() && !found_by_any(name, selection.filters);
+    bool not_failed = selection.failed_from && std::find(selection.failed.begin(), selection.failed.end(),
+                                                         name) == selection.failed.end();
+    return by_pattern || filtered || not_failed || found_by_any(name, selection.filters_out);
 }
 
 }  // namespace
+
+std::vector<OptionSpec> selection_options(NameSelection &selection) {
+    auto adding = [](std::vector<std::string> &list, const char *option) {
+        return
+            [&list, option](const std::string &value) { list.push_back(regular_expression(option, value)); };
+    };
+    return {
+        {{"-E"}, true, [&selection](const std::string &value) { selection.excluded.push_back(value); }},
+        {{"--filter"}, true, adding(selection.filters, "--filter")},
+        {{"--filter-out"}, true, adding(selection.filters_out, "--filter-out")},
+        {{"--failed-from"}, true, [&selection](const std::string &value) { selection.failed_from = value; }},
+        {{"--allow-empty"}, false, [&selection](const std::string &) { selection.allow_empty = true; }},
+    };
+}
+
+void read_failed_cases(NameSelection &selection, const std::string &tool) {
+    if (selection.failed_from)
+        selection.failed = failed_cases(*selection.failed_from, tool, selection.allow_empty);
+}
+
+std::string regular_expression(const std::string &option, const std::string &text) {
+    try {
+        std::regex checked(text);
+    } catch (const std::regex_error &error) {
+        throw UsageError(option + ": '" + text + "' is not a regular expression: " + error.what());
+    }
+    return text;
+}
 
 std::string group_of(const std::string &name) { return name.substr(0, name.find('.')); }
 
@@ -81,9 +121,25 @@ std::vector<std::string> select_names(const std::vector<std::string> &all, const
     }
     std::vector<std::string> names;
     for (std::size_t i : order) {
-        if (!excluded(all[i], selection.excluded)) names.push_back(all[i]);
+        if (!excluded(all[i], selection)) names.push_back(all[i]);
     }
     return names;
+}
+
+void require_cases(std::size_t chosen, const NameSelection &selection, const std::string &noun) {
+    if (chosen != 0 || selection.allow_empty) return;
+    std::string asked;
+    for (const auto &pattern : selection.patterns) asked += (asked.empty() ? "'" : " '") + pattern + "'";
+    auto add = [&](const char *option, const std::vector<std::string> &words) {
+        for (const auto &word : words)
+            asked += (asked.empty() ? "" : " ") + std::string(option) + "'" + word + "'";
+    };
+    add("-E ", selection.excluded);
+    add("--filter ", selection.filters);
+    add("--filter-out ", selection.filters_out);
+    if (selection.failed_from) add("--failed-from ", {selection.failed_from->string()});
+    std::string chose = asked.empty() ? "the run" : asked;
+    throw UsageError(chose + " leaves no " + noun + " to run (--allow-empty lets an empty run pass)");
 }
 
 std::vector<std::string> nearest_names(const std::string &name, const std::vector<std::string> &all) {

@@ -19,6 +19,7 @@ namespace {
 
 int stopped(ToolRun &state, const std::string &why) {
     state.report.error = why;
+    state.report.list_not_run(why);
     state.files.write_stop(state.report);
     return cannot_run_status;
 }

@@ -53,7 +53,7 @@ bool read_line(const std::string &line, std::string &name, std::string &class_na
 }  // namespace
 
 Baseline read_baseline(const std::filesystem::path &file) {
-    Baseline baseline{file.string(), {}};
+    Baseline baseline{file.string(), {}, "the baseline", {}};
     std::string bytes = bounded_contents(file);
     std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size(); ++number) {
@@ -106,20 +106,34 @@ std::vector<Standing> standings(const Baseline *baseline, const std::vector<Prob
     return all;
 }
 
+Baseline reference_classes(const std::string &runtime_dir, const std::vector<ProbeCase> &cases,
+                           const std::vector<ProbeResult> &results) {
+    Baseline baseline{runtime_dir, "", "the reference runtime", {}};
+    for (std::size_t i = 0; i < cases.size() && i < results.size(); ++i)
+        baseline.classes.emplace(cases[i].name, results[i].verdict);
+    return baseline;
+}
+
+std::string renew_line(const std::string &renew_command) {
+    return "renew the baseline with: " + renew_command + "\n";
+}
+
 std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCase> &cases,
                             const std::vector<Standing> &standings, const std::vector<ProbeCase> &all_cases) {
     std::size_t width = 0;
     for (const ProbeCase &probe : cases) width = std::max(width, probe.name.size());
     std::string lines;
     int changed = 0;
+    bool improved = false;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Standing &standing = standings[i];
         if (!standing.fails()) continue;
         ++changed;
         std::string change = standing.change();
+        improved = improved || change == "improvement";
         std::string was = standing.expected
-                              ? std::string(verdict_name(*standing.expected)) + " in the baseline"
-                              : "not in the baseline";
+                              ? std::string(verdict_name(*standing.expected)) + " in " + baseline.noun
+                              : "not in " + baseline.noun;
         lines += "  " + change + std::string(12 - change.size(), ' ') + cases[i].name +
                  std::string(width + 2 - cases[i].name.size(), ' ') + verdict_name(standing.verdict) + ", " +
                  was + "\n";
@@ -130,8 +144,9 @@ std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCas
                                  [&](const ProbeCase &probe) { return probe.name == name; });
         if (!known) lines += "  unknown     " + name + ": in the baseline, not a case of this probe\n";
     }
-    std::string head = "baseline " + baseline.source + ": ";
-    if (changed == 0) return head + "every class as in the baseline\n" + lines;
+    if (improved && !baseline.renew_command.empty()) lines += "  " + renew_line(baseline.renew_command);
+    std::string head = baseline.noun.substr(4) + " " + baseline.source + ": ";
+    if (changed == 0) return head + "every class as in " + baseline.noun + "\n" + lines;
     return head + std::to_string(changed) + (changed == 1 ? " case differs\n" : " cases differ\n") + lines;
 }
 

@@ -17,7 +17,11 @@ namespace qel {
 inline constexpr std::size_t most_baseline_bytes = 1 << 20;
 
 struct Baseline {
-    std::string source;  // the file as the user named it
+    std::string source;         // the file as the user named it
+    std::string renew_command;  // the command that writes this run's classes over it; empty: none
+    // What the classes are, in the report's words: "the baseline", or, for the classes of
+    // another runtime's run of the same cases, "the reference runtime".
+    std::string noun = "the baseline";
     std::map<std::string, Verdict> classes;
 };
 
@@ -48,8 +52,16 @@ std::vector<Standing> standings(const Baseline *baseline, const std::vector<Prob
                                 const std::vector<ProbeResult> &results);
 
 // The comparison for the report: a line per case whose standing fails and per name of
-// the baseline that is no case of the probe (all_cases: every case the probe has).
+// the baseline that is no case of the probe (all_cases: every case the probe has); after
+// an improvement, the command that renews it.
 std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCase> &cases,
                             const std::vector<Standing> &standings, const std::vector<ProbeCase> &all_cases);
+
+// The classes of another runtime's run of the cases, as a baseline to compare with.
+Baseline reference_classes(const std::string &runtime_dir, const std::vector<ProbeCase> &cases,
+                           const std::vector<ProbeResult> &results);
+
+// "renew the baseline with: COMMAND", the line an improvement ends with.
+std::string renew_line(const std::string &renew_command);
 
 }  // namespace qel

@@ -14,6 +14,7 @@
 #include "probe_run.h"
 #include "report.h"
 #include "runtime_selection.h"
+#include "shell_command.h"
 #include "stop_reason.h"
 #include "tool_main.h"
 
@@ -31,6 +32,36 @@ std::filesystem::path call_program() {
     if (!std::filesystem::exists(program))
         throw std::runtime_error("the probe's call program " + program.string() + " is missing");
     return program;
+}
+
+// The command that records this runtime's classes over the baseline: the whole probe,
+// since a baseline holds every case.
+std::string renew_command(const qel::ProbeOptions &options) {
+    std::string command = "qelprobe";
+    if (options.runtime_dir) command += " --runtime " + qel::shell_word(options.runtime_dir->string());
+    if (options.strict_runtime) command += " --strict";
+    return command + " --write-baseline " + qel::shell_word(options.baseline_file->string());
+}
+
+// Each case's class on the reference runtime, found as the candidate's are, to compare
+// the candidate's with as with a baseline.
+qel::Baseline reference_classes(const qel::ProbeOptions &options, const std::filesystem::path &program,
+                                const std::vector<qel::ProbeCase> &cases, qel::RunReport &report) {
+    qel::RuntimeSelection reference =
+        qel::select_runtime(options.reference_runtime_dir, qel::default_library_dir(), {program});
+    qel::verify_loading(reference, program);
+    report.suite.properties.push_back({"reference_runtime", reference.description()});
+    std::printf("reference %s\n", reference.description().c_str());
+    std::vector<qel::ProbeResult> results(cases.size());
+    qel::ProbeSetup setup{
+        program,
+        reference.environment,
+        options.timeout,
+        {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case), 0},
+        [](const qel::ProbeCase &, const qel::ProbeResult &) { return false; },
+        [&](std::size_t index, qel::ProbeResult result) { results[index] = std::move(result); }};
+    qel::run_cases(cases, setup);
+    return qel::reference_classes(options.reference_runtime_dir->string(), cases, results);
 }
 
 // What the cases came to: the results in the cases' order, and the report built from them.
@@ -55,46 +86,54 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     std::filesystem::path program = call_program();
     std::vector<qel::ProbeCase> all_cases = qel::list_cases(program);
     std::vector<qel::ProbeCase> cases = qel::select_cases(all_cases, options.selection);
+    qel::require_cases(cases.size(), options.selection, "case");
+    for (const qel::ProbeCase &probe : cases)
+        report.chosen.push_back({probe.name, qel::group_of(probe.name)});
     if (options.list) {
         std::fputs(qel::case_listing(cases).c_str(), stdout);
         return all_clean_status;
     }
     std::optional<qel::Baseline> baseline;
-    if (options.baseline_file) baseline = qel::read_baseline(*options.baseline_file);
+    if (options.baseline_file) {
+        baseline = qel::read_baseline(*options.baseline_file);
+        baseline->renew_command = renew_command(options);
+    }
     qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
                                                         {program}, options.strict_runtime);
     qel::verify_loading(runtime, program);
     report.suite.properties = {{"runtime", runtime.description()}};
+    std::printf("%s\n", runtime.description().c_str());
+    if (options.reference_runtime_dir) baseline = reference_classes(options, program, cases, report);
     const qel::Baseline *compared = baseline ? &*baseline : nullptr;
     auto standing = [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
         return qel::standings(compared, {probe}, {result}).front();
     };
-    qel::ProbeSetup setup{
-        program,
-        runtime.environment,
-        options.timeout,
-        {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case),
-         options.limits.max_failures},
-        [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
-            return standing(probe, result).fails();
-        },
-        [&](std::size_t index, qel::ProbeResult result) {
-            report.cases.push_back(qel::report_of(cases[index], result, standing(cases[index], result)));
-            probed.cases.push_back(cases[index]);
-            probed.results.push_back(std::move(result));
-        }};
-    std::printf("%s\nqelprobe: %zu case%s\n\n", runtime.description().c_str(), cases.size(),
-                cases.size() == 1 ? "" : "s");
+    qel::ProbeSetup setup{program,
+                          runtime.environment,
+                          options.timeout,
+                          {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case),
+                           options.limits.max_failures},
+                          [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
+                              return standing(probe, result).fails();
+                          },
+                          [&](std::size_t index, qel::ProbeResult result) {
+                              report.cases.push_back(qel::report_of(
+                                  cases[index], result, standing(cases[index], result), compared));
+                              probed.cases.push_back(cases[index]);
+                              probed.results.push_back(std::move(result));
+                          }};
+    std::printf("qelprobe: %zu case%s\n\n", cases.size(), cases.size() == 1 ? "" : "s");
     report.not_started = qel::run_cases(cases, setup).not_started;
-    report.not_run_reason = qel::stop_reason(options.limits.max_failures);
-    for (std::size_t i = probed.cases.size(); i < cases.size(); ++i)
-        report.not_run.push_back({cases[i].name, qel::group_of(cases[i].name)});
+    report.list_not_run(qel::stop_reason(options.limits.max_failures));
     std::fputs(qel::probe_report({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},
-                                 compared, all_cases)
+                                 compared, all_cases,
+                                 {options.verbose, options.quiet, qel::terminal_style(options.color).color})
                    .c_str(),
                stdout);
     qel::check_standard_output();
     state.files.write_all(report);
+    // A run that records a baseline succeeds once it is written, whatever the classes.
+    if (options.write_baseline_file) return all_clean_status;
     return report.fails() ? findings_status : all_clean_status;
 }
 

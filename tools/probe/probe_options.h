@@ -10,11 +10,14 @@
 #include "command_line.h"
 #include "name_selection.h"
 #include "scheduler.h"
+#include "terminal_style.h"
 
 namespace qel {
 
 struct ProbeOptions {
     std::optional<std::filesystem::path> runtime_dir;
+    std::optional<std::filesystem::path>
+        reference_runtime_dir;    // the classes to compare with: that runtime's
     bool strict_runtime = false;  // every library the call program needs from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> json_file;
@@ -23,6 +26,9 @@ struct ProbeOptions {
     std::chrono::nanoseconds timeout = std::chrono::seconds(5);
     SchedulerLimits limits;
     bool list = false;
+    bool verbose = false;
+    bool quiet = false;
+    ColorChoice color = ColorChoice::automatic;
     bool help = false;
     bool version = false;
     std::string junit_suite = "qelprobe";  // the JUnit test suite's name

@@ -22,25 +22,28 @@ Finding finding_of(const ProbeCase &probe, const ProbeResult &result) {
 
 // A known finding is a skipped case; one that fails, a failure typed by its class or,
 // against a baseline, by how its class changed.
-void shape(CaseReport &report, const ProbeResult &result, const Standing &standing) {
+void shape(CaseReport &report, const ProbeResult &result, const Standing &standing, const Baseline *against) {
+    std::string in = " in " + (against ? against->noun : std::string("the baseline"));
     std::string verdict = verdict_name(result.verdict);
     if (standing.known_finding()) {
         report.shape = JunitShape::skipped;
-        report.message = "known: " + verdict + " in the baseline: " + result.what_happened;
+        report.message = "known: " + verdict + in + ": " + result.what_happened;
         return;
     }
     if (!standing.fails()) return;
     report.shape = JunitShape::failed;
     report.kind = standing.expected ? standing.change() : verdict;
     report.message = verdict + ": " + result.what_happened;
-    if (standing.expected)
-        report.message += " (" + std::string(verdict_name(*standing.expected)) + " in the baseline)";
+    if (standing.expected) report.message += " (" + std::string(verdict_name(*standing.expected)) + in + ")";
     if (!report.findings.empty()) report.details = report.findings.front().detail;
+    if (std::string(standing.change()) == "improvement" && against && !against->renew_command.empty())
+        report.details += (report.details.empty() ? "" : "\n") + renew_line(against->renew_command);
 }
 
 }  // namespace
 
-CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing) {
+CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
+                     const Baseline *against) {
     CaseReport report;
     report.name = probe.name;
     report.group = probe.operation;
@@ -54,7 +57,7 @@ CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const St
                     {"baseline", standing.expected ? FactValue(std::string(verdict_name(*standing.expected)))
                                                    : FactValue(nullptr)}};
     if (result.verdict != Verdict::clean) report.findings.push_back(finding_of(probe, result));
-    shape(report, result, standing);
+    shape(report, result, standing, against);
     return report;
 }
 

@@ -12,7 +12,10 @@
 
 namespace qel {
 
-CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing);
+// against: the baseline the standing was found against (its words, and the command that
+// renews it after an improvement); none: no baseline.
+CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
+                     const Baseline *against = nullptr);
 
 // What the probe's totals count: each class, in the report's order, by its name.
 std::vector<std::pair<std::string, Verdict>> probe_totals();

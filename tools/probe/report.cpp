@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+
+#include "terminal_style.h"
 
 namespace qel {
 
@@ -37,6 +40,12 @@ Counts counts_of(const std::vector<ProbeCase> &cases, const std::vector<ProbeRes
     return counts;
 }
 
+std::string seconds_of(const ProbeResult &result) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(result.elapsed).count());
+    return text;
+}
+
 std::string padded(const std::string &text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
@@ -55,19 +64,23 @@ std::string table_row(const std::string &label, const Counts &counts, std::size_
 
 }  // namespace
 
-std::string case_lines(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results) {
+std::string case_lines(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
+                       const std::vector<Standing> &standings, const ProbeStyle &style) {
     std::size_t name_width = 0;
     for (const ProbeCase &probe : cases) name_width = std::max(name_width, probe.name.size());
     std::string text;
     for (const std::string &operation : operations_of(cases)) {
-        text += operation + "\n";
+        std::string lines;
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const ProbeCase &probe = cases[i];
-            if (probe.operation != operation) continue;
-            text += "  " + padded(verdict_name(results[i].verdict), 11) + " " +
-                    padded(probe.name, name_width) + "  " + probe.operation + "(" + probe.arguments + "), " +
-                    probe.meaning + ": " + results[i].what_happened + "\n";
+            if (probe.operation != operation || (style.quiet && !standings[i].fails())) continue;
+            lines += "  " + verdict_label(results[i].verdict, style.color, 11) + " " +
+                     padded(probe.name, name_width) + "  " + probe.operation + "(" + probe.arguments + "), " +
+                     probe.meaning + ": " + results[i].what_happened;
+            if (style.verbose) lines += " (" + seconds_of(results[i]) + " s)";
+            lines += "\n";
         }
+        if (!lines.empty()) text += operation + "\n" + lines;
     }
     return text;
 }
@@ -94,14 +107,15 @@ std::string totals_line(const std::vector<ProbeResult> &results) {
 }
 
 std::string probe_report(const ProbeOutcome &outcome, const Baseline *baseline,
-                         const std::vector<ProbeCase> &all_cases) {
-    std::string text = case_lines(outcome.cases, outcome.results) + "\n" +
-                       summary_table(outcome.cases, outcome.results) + "\n" + totals_line(outcome.results);
+                         const std::vector<ProbeCase> &all_cases, const ProbeStyle &style) {
+    std::vector<Standing> standing = standings(baseline, outcome.cases, outcome.results);
+    std::string lines = case_lines(outcome.cases, outcome.results, standing, style);
+    std::string text = lines + (lines.empty() ? "" : "\n") + summary_table(outcome.cases, outcome.results) +
+                       "\n" + totals_line(outcome.results);
     if (outcome.not_run != 0)
         text += "\n" + outcome.not_run_reason + ": " + std::to_string(outcome.not_run) + " not run\n";
     if (baseline) {
-        text += "\n" + baseline_report(*baseline, outcome.cases,
-                                       standings(baseline, outcome.cases, outcome.results), all_cases);
+        text += "\n" + baseline_report(*baseline, outcome.cases, standing, all_cases);
     }
     return text;
 }

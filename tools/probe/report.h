@@ -10,7 +10,16 @@
 
 namespace qel {
 
-std::string case_lines(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results);
+// How the case lines are shown: with each case's time, only those that fail the run, the
+// classes in colour.
+struct ProbeStyle {
+    bool verbose = false;
+    bool quiet = false;
+    bool color = false;
+};
+
+std::string case_lines(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results,
+                       const std::vector<Standing> &standings, const ProbeStyle &style);
 std::string summary_table(const std::vector<ProbeCase> &cases, const std::vector<ProbeResult> &results);
 std::string totals_line(const std::vector<ProbeResult> &results);  // "70 clean, 3 accepted, ..."
 
@@ -24,6 +33,6 @@ struct ProbeOutcome {
     std::string not_run_reason;
 };
 std::string probe_report(const ProbeOutcome &outcome, const Baseline *baseline,
-                         const std::vector<ProbeCase> &all_cases);
+                         const std::vector<ProbeCase> &all_cases, const ProbeStyle &style);
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "judge.h"
+#include "reference_runtime.h"
 #include "reproduce.h"
 #include "temporary_directory.h"
 
@@ -31,6 +32,19 @@ std::vector<RunOutput> outputs_of(const ProgramRuns &runs) {
     return outputs;
 }
 
+// The same case run against the reference runtime, and the reference level taken from it.
+void judge_against_reference(ProgramResult &result, const Expectation &expected, const RunSettings &settings,
+                             const Judging &judging, const ProgramRuns &runs) {
+    RunSettings theirs = settings;
+    theirs.environment = *judging.reference_environment;
+    TemporaryDirectory scratch;
+    ProgramRuns reference = run_program(expected, theirs, scratch.path());
+    result.differences = against_reference_runtime(result.differences, runs, reference);
+    if (runs.traced.made && reference.traced.made && !result.differences.empty())
+        result.traces_beside =
+            traces_side_by_side(runs.traced.trace.value_or(""), reference.traced.trace.value_or(""));
+}
+
 Verdict verdict_of(bool met, bool expected_to_fail) {
     if (expected_to_fail) return met ? Verdict::xpass : Verdict::xfail;
     return met ? Verdict::pass : Verdict::fail;
@@ -52,6 +66,7 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
         TemporaryDirectory scratch;
         ProgramRuns runs = run_program(expected, settings, scratch.path());
         result.differences = judge(expected, runs);
+        if (judging.reference_environment) judge_against_reference(result, expected, settings, judging, runs);
         result.seen = seen_of(runs.with_file);
         result.skipped = runs.skipped;
         if (!result.differences.empty())

@@ -89,16 +89,24 @@ std::string seen_record_words(const std::optional<std::string> &record) {
     return record_words(*record);
 }
 
+// Whose choice the reference level expected: ours, or the reference runtime's run.
+const char *reference_word(const Difference &difference) {
+    return difference.against_reference_runtime ? "reference runtime" : "ours";
+}
+
 std::string record_brief(const Difference &difference) {
     if (difference.level == Level::required) return "result record";
     std::string seen = difference.actual_record ? short_record(*difference.actual_record) : "missing";
-    return "result file " + seen + " (ours " + short_records(difference.expected_records) + ")";
+    std::string expected =
+        difference.expected_records.empty() ? "missing" : short_records(difference.expected_records);
+    return "result file " + seen + " (" + reference_word(difference) + " " + expected + ")";
 }
 
 std::string status_brief(const Difference &difference) {
     std::string text = ended_words(difference);
     if (difference.level == Level::reference && difference.expected_status)
-        text += " (ours " + std::to_string(*difference.expected_status) + ")";
+        text += " (" + std::string(reference_word(difference)) + " " +
+                std::to_string(*difference.expected_status) + ")";
     return text;
 }
 
@@ -144,7 +152,8 @@ std::string comparison(const Difference &difference) {
     }
     std::string text = indent;
     text += "expected " + expected_text(difference);
-    if (difference.compared == Compared::status && difference.level == Level::reference) text += " (ours)";
+    if (difference.compared == Compared::status && difference.level == Level::reference)
+        text += " (" + std::string(reference_word(difference)) + ")";
     // A run that did not finish is headed by how it ended, which then needs no repeating.
     if (!difference.stopped) text += ", got " + actual_text(difference);
     return text + "\n";

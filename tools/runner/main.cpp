@@ -3,7 +3,6 @@
 // "N passed, N failed".  Exit status 0 when all pass, 1 when any fails, 2 when the
 // suite cannot be run as asked or its report cannot be written, 128 + N when signal N
 // stopped it.
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -62,13 +61,11 @@ void stopping_runs(Write &&write) {
     }
 }
 
-void end_of_run(const Options &options, const std::vector<Expectation> &expectations,
-                const std::vector<ProgramResult> &results, const TableStyle &style, RunReport &report) {
+void end_of_run(const Options &options, const std::vector<ProgramResult> &results, const TableStyle &style,
+                RunReport &report) {
     std::string details = details_of(results, style);
     std::fputs(details.c_str(), stdout);
-    report.not_run_reason = stop_reason(options.limits.max_failures);
-    for (std::size_t i = results.size(); i < expectations.size(); ++i)
-        report.not_run.push_back({expectations[i].name, ""});
+    report.list_not_run(stop_reason(options.limits.max_failures));
     if (!report.not_run.empty())
         std::printf("\n%s: %zu not run\n", report.not_run_reason.c_str(), report.not_run.size());
     std::printf("%s%s", details.empty() ? "" : "\n", counts_of(results).c_str());
@@ -87,8 +84,10 @@ int run(Options &options, ToolRun &state) {
         throw UsageError("no expectations at " + options.expected_dir.string());
     std::vector<std::string> all = programs_in(options.expected_dir);
     std::vector<Expectation> expectations = load_chosen(options, all);
+    for (const auto &expectation : expectations) report.chosen.push_back({expectation.name, ""});
     std::vector<fs::path> programs = existing_programs(options, expectations);
-    TableStyle style{0, options.verbose, options.keep};
+    TerminalStyle terminal = terminal_style(options.color);
+    TableStyle style{0, options.verbose, options.quiet, terminal.color, options.keep};
     for (const auto &expectation : expectations)
         style.name_width = std::max(style.name_width, visible_inline(expectation.name).size());
     if (options.list) {
@@ -101,23 +100,35 @@ int run(Options &options, ToolRun &state) {
     RuntimeSelection runtime = choose_runtime(options, programs);
     report.suite.properties = {{"runtime", runtime.description()},
                                {"level", level_name(options.judging.level)}};
+    std::optional<RuntimeSelection> reference;
+    if (options.reference_runtime_dir) {
+        reference = select_runtime(options.reference_runtime_dir, default_library_dir(), programs);
+        options.judging.reference_environment = reference->environment;
+        report.suite.properties.push_back({"reference_runtime", reference->description()});
+    }
 
-    LiveTable table(isatty(STDOUT_FILENO));
+    LiveTable table(terminal.progress);
     std::vector<ProgramResult> results;
     SuiteHooks hooks;
     std::set<fs::path> asked;  // each program once, however many cases run it
     hooks.admit = [&](const Expectation &expectation) {
         fs::path program = options.run.program_dir / expectation.program;
-        if (fs::exists(program) && asked.insert(program).second)
-            verify_loading(runtime, program, options.run.wrapper);
+        if (!fs::exists(program) || !asked.insert(program).second) return;
+        verify_loading(runtime, program, options.run.wrapper);
+        if (reference) verify_loading(*reference, program, options.run.wrapper);
     };
-    hooks.on_admitted = [&] { stopping_runs([&] { table.print(runtime.description() + "\n"); }); };
+    hooks.on_admitted = [&] {
+        stopping_runs([&] {
+            table.print(runtime.description() + "\n" +
+                        (reference ? "reference " + reference->description() + "\n" : ""));
+        });
+    };
     hooks.on_result = [&](const ProgramResult &result) {
         stopping_runs([&] {
             keep_output(options.keep, result);
             results.push_back(result);
             report.cases.push_back(report_of(result));
-            table.print(program_line(result, style));
+            if (!style.quiet || result.failed_run()) table.print(program_line(result, style));
         });
     };
     hooks.on_progress = [&](const Progress &progress) { table.show(progress); };
@@ -133,7 +144,7 @@ int run(Options &options, ToolRun &state) {
         throw;
     }
     table.clear_progress();
-    end_of_run(options, expectations, results, style, report);
+    end_of_run(options, results, style, report);
     state.files.write_all(report);
     return report.fails() ? 1 : 0;
 }

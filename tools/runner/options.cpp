@@ -68,13 +68,21 @@ void print_usage(std::FILE *stream) {
         "                      chosen programs need is an error\n"
         "  --reference         judge at the reference level (our runtime's own choices)\n"
         "                      also with --runtime; without --runtime it is the default\n"
+        "  --reference-runtime DIR  judge the reference level against the runs of the\n"
+        "                      runtime DIR holds (ours for any library it lacks) instead\n"
+        "                      of our expected outcomes\n"
         "\n"
         "Which programs:\n"
         "  --list              print the programs, with the libraries each links, and exit\n"
         "  --returning         only the programs expected to return normally (status 0)\n"
         "  --expect-fail FILE  programs expected to fail, one a line (# comments): they\n"
         "                      report XFAIL; one that passes reports XPASS and fails the run\n"
-        "  -E, --filter-out PATTERN  leave out the programs PATTERN matches (repeatable)\n"
+        "  -E PATTERN          leave out the programs PATTERN matches (repeatable)\n"
+        "  --filter REGEX      only the programs whose name REGEX finds (repeatable: any)\n"
+        "  --filter-out REGEX  leave out the programs whose name REGEX finds (repeatable)\n"
+        "  --failed-from REPORT  only the cases that failed in REPORT, an earlier --json\n"
+        "                      report of qelsuite\n"
+        "  --allow-empty       a selection that leaves no program is no error: the run passes\n"
         "  --max-failures N    start no program once N have failed\n"
         "  -x, --fail-fast     stop at the first program that fails (--max-failures 1)\n"
         "\n"
@@ -93,6 +101,10 @@ void print_usage(std::FILE *stream) {
         "\n"
         "What to write:\n"
         "  -v, --verbose       show each program's time and every difference in full\n"
+        "  -q, --quiet         show only the programs that fail the run, their details and\n"
+        "                      the counts\n"
+        "  --color WHEN        colour the verdicts: auto (on a terminal, unless NO_COLOR is\n"
+        "                      set; FORCE_COLOR also in a pipe), always or never\n"
         "  --junit FILE        also write the results to FILE as JUnit XML (also when the\n"
         "                      run cannot go on: then with an error case that says why)\n"
         "  --json FILE         also write the results to FILE as one JSON object (also when\n"
@@ -105,7 +117,8 @@ void print_usage(std::FILE *stream) {
         "  -h, --help          print this and exit\n"
         "  --version           print the version and exit\n"
         "\n"
-        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN.\n"
+        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN;\n"
+        "short flags may run together (-xv).\n"
         "QELSUITE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
         "backslashes), read before the command line's.\n"
         "\n"
@@ -137,6 +150,8 @@ Options parse_options(int argc, char **argv) {
         valued({"--runtime"}, [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
         flag({"--strict"}, options.strict_runtime),
         flag({"--reference"}, reference),
+        valued({"--reference-runtime"},
+               [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
         valued({"--programs"},
                [&](const std::string &v) {
                    options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
@@ -165,14 +180,17 @@ Options parse_options(int argc, char **argv) {
             {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
         valued({"--max-failures"},
                [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
-        valued({"-E", "--filter-out"},
-               [&](const std::string &v) { options.selection.excluded.push_back(v); }),
         flag({"-v", "--verbose"}, options.verbose),
+        flag({"-q", "--quiet"}, options.quiet),
+        valued({"--color"}, [&](const std::string &v) { options.color = parse_color(v); }),
     };
+    for (OptionSpec &option : selection_options(options.selection)) line.options.push_back(std::move(option));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     read_command_line(line, argc, argv);
-    options.judging.level = reference || !options.runtime_dir ? Level::reference : Level::required;
+    bool at_reference = reference || options.reference_runtime_dir || !options.runtime_dir;
+    options.judging.level = at_reference ? Level::reference : Level::required;
     if (options.help || options.version) return options;
+    read_failed_cases(options.selection, "qelsuite");
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
     if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {

@@ -13,6 +13,7 @@
 #include "name_selection.h"
 #include "runs.h"
 #include "scheduler.h"
+#include "terminal_style.h"
 
 namespace qel {
 
@@ -22,6 +23,7 @@ struct Options {
     KeepChoice keep;
     std::filesystem::path expected_dir;
     std::optional<std::filesystem::path> runtime_dir;
+    std::optional<std::filesystem::path> reference_runtime_dir;  // the reference level's runtime; none: ours
     bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> json_file;
@@ -32,6 +34,8 @@ struct Options {
     bool returning_only = false;  // only the programs expected to return normally
     bool list = false;
     bool verbose = false;
+    bool quiet = false;
+    ColorChoice color = ColorChoice::automatic;
     bool help = false;
     bool version = false;
 };

@@ -38,7 +38,18 @@ std::string details_of(const ProgramResult &result) {
     for (const auto &difference : result.differences)
         details += what_text(difference) + " differs:\n" + detail_text(difference);
     if (result.skipped) details += "skipped: " + skipped_text(result.skipped) + "\n";
+    if (!result.reproduce.empty()) details += "reproduce: " + result.reproduce + "\n";
     return details;
+}
+
+// What a pass that differs from the reference says, as the table's line and details do.
+void reference_notes(CaseReport &report, const ProgramResult &result) {
+    auto only = reference_only_differences(result);
+    if (only.empty()) return;
+    report.message = "conforms; reference differs: " + reference_briefs(only);
+    for (const auto &difference : only)
+        report.output +=
+            what_text(difference) + " differs from the reference only:\n" + detail_text(difference);
 }
 
 // How the verdict shows in JUnit: an expected failure is a skipped case, an unexpected
@@ -60,7 +71,10 @@ void shape(CaseReport &report, const ProgramResult &result) {
             report.kind = "xpass";
             report.message = xpass_meaning;
             return;
-        default: report.message = failure_summary(result); return;
+        default:
+            report.message = failure_summary(result);
+            reference_notes(report, result);
+            return;
     }
 }
 
@@ -74,7 +88,8 @@ CaseReport report_of(const ProgramResult &result) {
     report.seconds = result.seconds;
     shape(report, result);
     report.facts = {{"level", std::string(level_name(result.judged))},
-                    {"skipped", skipped_text(result.skipped)}};
+                    {"skipped", skipped_text(result.skipped)},
+                    {"reproduce", result.reproduce}};
     for (const auto &difference : result.differences) report.findings.push_back(finding_of(difference));
     return report;
 }

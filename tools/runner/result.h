@@ -59,8 +59,9 @@ struct Difference {
     std::optional<int> expected_status{};         // status: the one expected; none: any failure
     std::vector<std::string> expected_records{};  // records: the result file's contents accepted
     std::optional<std::string> actual_record{};   // records: the file's bytes; none: no file
-    std::string later_stderr{};     // a later run's stderr, its start, when the run ended otherwise
-    bool later_stderr_cut = false;  // later_stderr is only the start of it
+    std::string later_stderr{};              // a later run's stderr, its start, when the run ended otherwise
+    bool later_stderr_cut = false;           // later_stderr is only the start of it
+    bool against_reference_runtime = false;  // what was expected is another runtime's run, not ours
 };
 
 // What one run left, whole, for the kept output.
@@ -100,6 +101,7 @@ struct ProgramResult {
     std::optional<SkippedRuns> skipped;   // none: every run was made
     std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
     std::string reproduce;                // a shell command that repeats the root cause's run
+    std::string traces_beside;            // against a reference runtime: both traces, side by side
     double seconds = 0;
     Verdict verdict = Verdict::fail;
 

@@ -70,6 +70,8 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
             load_case(options.expected_dir, name, data_model_of(options.run.program_dir / program_of(name)));
         if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
     }
+    require_cases(expectations.size(), options.selection,
+                  options.returning_only ? "returning program" : "program");
     return expectations;
 }
 

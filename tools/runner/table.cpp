@@ -7,6 +7,7 @@
 #include "finding_text.h"
 #include "runs_text.h"
 #include "summary_text.h"
+#include "terminal_style.h"
 
 namespace qel {
 
@@ -54,6 +55,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     if (keeps(style.keep, result))
         text += "  kept: " + kept_directory(style.keep, visible_inline(result.name)).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
+    if (!result.traces_beside.empty()) text += "  traces:\n" + result.traces_beside;
     return text;
 }
 
@@ -62,7 +64,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
 std::string program_line(const ProgramResult &result, const TableStyle &style) {
     std::string name = visible_inline(result.name);
     name.resize(std::max(style.name_width, name.size()), ' ');
-    std::string line = std::string(verdict_name(result.verdict)) + " " + name + "  " + summary_of(result);
+    std::string line = verdict_label(result.verdict, style.color) + " " + name + "  " + summary_of(result);
     if (style.verbose) {
         char time[32];
         std::snprintf(time, sizeof time, " (%.2f s)", result.seconds);
@@ -74,8 +76,8 @@ std::string program_line(const ProgramResult &result, const TableStyle &style) {
 std::string details_of(const std::vector<ProgramResult> &results, const TableStyle &style) {
     std::string text;
     for (const auto &result : results) {
-        if (result.verdict == Verdict::fail || result.verdict == Verdict::xfail)
-            text += details_of_one(result, style);
+        bool told = result.verdict == Verdict::fail || (result.verdict == Verdict::xfail && !style.quiet);
+        if (told) text += details_of_one(result, style);
     }
     return text;
 }

@@ -12,6 +12,8 @@ namespace qel {
 struct TableStyle {
     std::size_t name_width = 0;
     bool verbose = false;  // each program's time, and every difference in full
+    bool quiet = false;    // only the programs that fail the run, and the counts
+    bool color = false;    // the verdicts in colour
     KeepChoice keep;       // where the kept output is said to be
 };
 

@@ -144,9 +144,30 @@ void read_dynamic(const Image &image, const std::vector<typename Elf::Shdr> &sec
     }
 }
 
+// The notes of one PT_NOTE segment: each a 12-byte header, its name, then its descriptor
+// and the next note each at the segment's alignment (4, or 8 for some 64-bit notes).  The
+// dynamic linker reads no note, so a broken one ends the reading of notes, not of the file.
 template <typename Elf>
-void read_interpreter(const Image &image, std::string_view bytes, const typename Elf::Ehdr &header,
-                      ElfFile &elf) {
+void read_notes(const Image &image, std::string_view bytes, const typename Elf::Phdr &segment, ElfFile &elf) {
+    if (!image.holds(segment.p_offset, segment.p_filesz)) return;
+    std::uint64_t align = segment.p_align == 8 ? 8 : 4;
+    auto aligned = [align](std::uint64_t offset) { return (offset + align - 1) / align * align; };
+    std::uint64_t at = 0, size = segment.p_filesz;
+    while (size - at >= 12) {
+        std::uint64_t start = segment.p_offset + at;
+        auto namesz = image.at<std::uint32_t>(start), descsz = image.at<std::uint32_t>(start + 4);
+        auto type = image.at<std::uint32_t>(start + 8);
+        std::uint64_t next = aligned(aligned(at + 12 + namesz) + descsz);
+        if (next > aligned(size) || !image.holds(start + 12, namesz)) return;
+        std::string_view name = bytes.substr(start + 12, namesz);
+        elf.notes.push_back({std::string(name.substr(0, name.find('\0'))), type});
+        at = next;
+    }
+}
+
+template <typename Elf>
+void read_segments(const Image &image, std::string_view bytes, const typename Elf::Ehdr &header,
+                   ElfFile &elf) {
     using Phdr = typename Elf::Phdr;
     if (header.e_phnum == 0) return;
     if (header.e_phentsize != sizeof(Phdr) ||
@@ -154,6 +175,7 @@ void read_interpreter(const Image &image, std::string_view bytes, const typename
         image.fail("has a broken program header table");
     for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
         auto segment = image.at<Phdr>(header.e_phoff + i * sizeof(Phdr));
+        if (segment.p_type == PT_NOTE) read_notes<Elf>(image, bytes, segment, elf);
         if (segment.p_type != PT_INTERP) continue;
         if (!image.holds(segment.p_offset, segment.p_filesz)) image.fail("has a broken interpreter");
         std::string_view path = bytes.substr(segment.p_offset, segment.p_filesz);
@@ -169,7 +191,7 @@ ElfFile read_class(const Image &image, std::string_view bytes) {
     ElfFile elf;
     elf.machine = header.e_machine;
     elf.bits = sizeof(typename Elf::Addr) * 8;
-    read_interpreter<Elf>(image, bytes, header, elf);
+    read_segments<Elf>(image, bytes, header, elf);
     elf.shared_object = header.e_type == ET_DYN && elf.interpreter.empty();
     auto sections = sections_of<Elf>(image, header);
     bool symbols_read = false;
@@ -205,6 +227,11 @@ ElfFile parse_elf(std::string_view bytes, const std::string &name) {
 }
 
 ElfFile read_elf(const std::filesystem::path &file) { return parse_elf(read_file(file), file.string()); }
+
+bool ElfFile::carries_note(const std::string &name, std::uint32_t type) const {
+    return std::any_of(notes.begin(), notes.end(),
+                       [&](const ElfNote &note) { return note.name == name && note.type == type; });
+}
 
 bool ElfFile::runs_here() const {
 #if defined(__x86_64__)

@@ -4,6 +4,7 @@
 // own size before it is used, so a crafted file can only be refused.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace qel {
+
+// A note the file carries in a PT_NOTE segment: its owner's name and its type.
+struct ElfNote {
+    std::string name;
+    std::uint32_t type = 0;
+};
 
 struct ElfFile {
     int machine = 0;  // e_machine: EM_X86_64, EM_AARCH64, EM_ARM
@@ -22,6 +29,9 @@ struct ElfFile {
     std::vector<std::string> needed;
     std::set<std::string> defined;    // dynamic symbols it defines (functions and data)
     std::set<std::string> undefined;  // dynamic symbols it takes from others
+    std::vector<ElfNote> notes;       // in its loaded note segments
+
+    bool carries_note(const std::string &name, std::uint32_t type) const;
 
     // Whether this machine runs it without an emulator.
     bool runs_here() const;

@@ -7,6 +7,7 @@
 
 #include "elf_file.h"
 #include "escape.h"
+#include "library_note.h"
 #include "loader_path.h"
 #include "process.h"
 
@@ -42,8 +43,8 @@ Calls calls_into(const ElfFile &ours, const std::vector<std::pair<std::string, E
     return calls;
 }
 
-void check_user_library(const fs::path &file, const ElfFile &ours, const std::string &soname,
-                        const Calls &calls) {
+ElfFile check_user_library(const fs::path &file, const ElfFile &ours, const std::string &soname,
+                           const Calls &calls) {
     ElfFile elf;
     try {
         elf = read_elf(file);
@@ -72,6 +73,7 @@ void check_user_library(const fs::path &file, const ElfFile &ours, const std::st
         throw RuntimeError("--runtime: " + file.string() + " does not define " + joined(missing) +
                            " (called by " + joined({callers.begin(), callers.end()}) + ")");
     }
+    return elf;
 }
 
 std::map<std::string, std::optional<std::string>> run_environment(const std::optional<fs::path> &user_dir,
@@ -137,6 +139,11 @@ std::set<std::string> needed_by(const std::vector<std::pair<std::string, ElfFile
 
 // Under strict selection every library the programs need comes from the user's
 // directory: none of ours may stand in for one that is missing there.
+// The libraries whose strings our libqelrt may be handed.
+bool makes_strings(const LibraryChoice &library) {
+    return library.name == "libtty" || library.name == "libtext";
+}
+
 void require_all_from_user(const RuntimeSelection &selection, const std::set<std::string> &needed) {
     std::vector<std::string> missing;
     for (const auto &library : selection.libraries) {
@@ -208,6 +215,13 @@ std::string RuntimeSelection::description() const {
         text += "; " + user_dir->string() + " also holds " + joined(look_alikes) +
                 ", not named as the programs load them";
     }
+    std::vector<std::string> read_safely;
+    for (const auto &library : libraries) {
+        if (library.strings_read_safely) read_safely.push_back(library.name);
+    }
+    if (!read_safely.empty())
+        text += "; strings of " + joined(read_safely) + " from " + user_dir->string() +
+                " are read safely before use";
     return text;
 }
 
@@ -240,11 +254,18 @@ RuntimeSelection select_runtime(const std::optional<fs::path> &user_dir, const f
             consumers.emplace_back("our " + library.name, read_elf(our_dir / library.soname));
     }
     bool any = false;
-    for (const auto &library : selection.libraries) {
+    for (auto &library : selection.libraries) {
         if (!library.from_user) continue;
         any = true;
         ElfFile ours = read_elf(our_dir / library.soname);
-        check_user_library(*dir / library.soname, ours, library.soname, calls_into(ours, consumers));
+        ElfFile theirs =
+            check_user_library(*dir / library.soname, ours, library.soname, calls_into(ours, consumers));
+        library.strings_read_safely =
+            makes_strings(library) && !theirs.carries_note(qel_note_name, qel_note_type);
+    }
+    if (selection.libraries.front().from_user) {
+        for (auto &library : selection.libraries)
+            library.strings_read_safely = false;  // their libqelrt decides
     }
     if (user_dir && !any) {
         std::string text =

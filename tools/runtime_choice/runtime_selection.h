@@ -25,6 +25,9 @@ struct LibraryChoice {
     std::string name;                 // "libtty"
     std::filesystem::path directory;  // where it must be loaded from
     bool from_user = false;
+    // A libtty or libtext of the user's that lacks the mark of ours, beside our libqelrt:
+    // its strings are not ours, so our libraries read them safely before use.
+    bool strings_read_safely = false;
 };
 
 struct RuntimeSelection {
@@ -37,7 +40,8 @@ struct RuntimeSelection {
     // ("libtty.so", "libtty.so.2"): likely meant to be used, and not used.
     std::vector<std::string> look_alikes;
 
-    // "runtime: libqelrt from DIR, libtty and libtext ours"
+    // "runtime: libqelrt from DIR, libtty and libtext ours", then what follows from
+    // someone else's libraries: "; strings of libtext from DIR are read safely before use"
     std::string description() const;
 };
 

@@ -1,5 +1,6 @@
 // qeltrace: runs one program with the tracer preloaded; the trace of every call the
 // program makes into the runtime goes to standard error, or to the file of -o.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@ void usage(std::FILE *stream) {
         "the runtime logged, to standard error or to FILE.  Lines of the processes it starts\n"
         "begin with \"[pid N] \".\n"
         "  -o FILE        write the trace to FILE\n"
+        "  --list         print the names of the suite's programs and cases and exit\n"
         "  --runtime DIR  load the runtime libraries that DIR holds instead of the suite's\n"
         "                 own, checked first as qelsuite checks them\n"
         "  -h, --help     print this and exit\n"
@@ -62,7 +64,24 @@ struct Options {
     std::vector<std::string> program;  // the program and its arguments
     bool help = false;
     bool version = false;
+    bool list = false;
 };
+
+// The names PROGRAM may take: each of the suite's programs that has expectations, then
+// each of its cases as PROGRAM.CASE.
+void list_names() {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(qel::default_expected_dir())) {
+        std::string program = entry.path().filename().string();
+        if (!entry.is_directory() || !fs::exists(qel::default_program_dir() / program)) continue;
+        names.push_back(program);
+        if (!fs::is_directory(entry.path() / "cases")) continue;
+        for (const auto &each : fs::directory_iterator(entry.path() / "cases"))
+            names.push_back(program + "." + each.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto &name : names) std::printf("%s\n", name.c_str());
+}
 
 // The command line after the words of QELTRACE_OPTS; the first word that is not an
 // option names the program, and every word after it is the program's.
@@ -72,6 +91,7 @@ Options parse_options(int argc, char **argv) {
     line.options = {
         {{"-h", "--help"}, false, [&](const std::string &) { options.help = true; }},
         {{"--version"}, false, [&](const std::string &) { options.version = true; }},
+        {{"--list"}, false, [&](const std::string &) { options.list = true; }},
         // Absolute, so that a traced process that changes directory adds to the same trace.
         {{"-o"},
          true,
@@ -92,6 +112,10 @@ Options parse_options(int argc, char **argv) {
     }
     if (options.version) {
         qel::print_version("qeltrace");
+        std::exit(0);
+    }
+    if (options.list) {
+        list_names();
         std::exit(0);
     }
     if (options.program.empty()) fail_usage("no program given");
