@@ -49,8 +49,9 @@ for doc in libqelrt1 libqelrt-dev qelsuite; do
 done
 
 [ -f "$prefix/share/doc/qelsuite/README.md.gz" ] || fail "qelsuite has no README in share/doc/qelsuite"
-# The copyright file's licence is the text of LICENSE, indented as the format wants it.
-sed -n '/^License: Expat$/,$p' "$prefix/share/doc/qelsuite/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/licence"
+# The copyright file's last licence is the text of LICENSE, indented as the format wants it.
+awk '/^License: / { text = "" } /^ / { text = text $0 "\n" } END { printf "%s", text }' \
+    "$prefix/share/doc/qelsuite/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
 sed -n '/^Permission/,$p' "$source/LICENSE" | cmp -s - "$work/licence" || fail "the copyright file's licence is not that of LICENSE"
 for tool in qelsuite qelprobe qeltrace; do
     [ -f "$prefix/share/man/man1/$tool.1.gz" ] && [ -f "$prefix/share/bash-completion/completions/$tool" ] ||
