@@ -8,40 +8,50 @@ namespace {
 
 constexpr std::size_t help_width = 86;
 
-// The text's words in lines of at most `width` bytes (a longer word has a line of its
-// own); a line feed in the text always breaks.  The first line begins after `first`
-// bytes already written, the others after `indent` blanks.
-std::string wrapped(const std::string &text, std::size_t first, std::size_t indent,
-                    std::size_t width = help_width) {
-    std::string out;
-    std::size_t used = first;
-    bool line_empty = true;
+// Fills lines with words, each line at most help_width bytes (a longer word has a line
+// of its own), the lines after the first indented.
+class Filler {
+  public:
+    Filler(std::size_t used, std::size_t indent) : used_(used), indent_(indent) {}
+
+    void add(const std::string &word) {
+        if (!empty_ && used_ + 1 + word.size() > help_width) line_break();
+        if (!empty_) {
+            out_ += ' ';
+            ++used_;
+        }
+        out_ += word;
+        used_ += word.size();
+        empty_ = false;
+    }
+
+    void line_break() {
+        out_ += "\n" + std::string(indent_, ' ');
+        used_ = indent_;
+        empty_ = true;
+    }
+
+    std::string text() const { return out_ + "\n"; }
+
+  private:
+    std::string out_;
+    std::size_t used_;
+    std::size_t indent_;
+    bool empty_ = true;
+};
+
+// The text in filled lines, the first beginning after `first` bytes already written;
+// a line feed in the text always breaks.
+std::string wrapped(const std::string &text, std::size_t first, std::size_t indent) {
+    Filler filler(first, indent);
     std::istringstream lines(text);
     bool first_line = true;
-    for (std::string line; std::getline(lines, line);) {
-        if (!first_line) {
-            out += "\n" + std::string(indent, ' ');
-            used = indent;
-            line_empty = true;
-        }
-        first_line = false;
+    for (std::string line; std::getline(lines, line); first_line = false) {
+        if (!first_line) filler.line_break();
         std::istringstream words(line);
-        for (std::string word; words >> word;) {
-            if (!line_empty && used + 1 + word.size() > width) {
-                out += "\n" + std::string(indent, ' ');
-                used = indent;
-                line_empty = true;
-            }
-            if (!line_empty) {
-                out += ' ';
-                ++used;
-            }
-            out += word;
-            used += word.size();
-            line_empty = false;
-        }
+        for (std::string word; words >> word;) filler.add(word);
     }
-    return out + "\n";
+    return filler.text();
 }
 
 std::string option_entry(const OptionSpec &option, std::size_t column) {
