@@ -11,6 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+for command in groff man; do
+    command -v "$command" >/dev/null || { echo "FAIL: $command is not installed (Debian: groff-base, man-db)"; exit 1; }
+done
 
 # The options --help lists: the names before the text of each option's line.
 help_options() {
