@@ -77,6 +77,8 @@ qeltrace|-o |file folder
 qeltrace|fo|folder
 qeltrace|minusone |file folder
 qeltrace|minusone --runtime |file folder
+qeltrace|--runtime = folder minus|minusone minustwo
+qeltrace|--runtime = folder minusone |file folder
 CASES
 [ "$failed" -eq 0 ] && echo "ok: the manual pages and completions hold every option of --help, and complete as the tables say"
 exit $failed

@@ -4,15 +4,29 @@ namespace qel {
 
 namespace {
 
-// The names of the options whose value is named `value` ("DIR"), as a case pattern
-// ("--runtime|--programs"); an empty value: every option with a value.
-std::string valued_names(const CommandLine &line, const std::string &value) {
+// The values completed as paths or commands; any other value is the user's to type.
+const char *const path_values[] = {"DIR", "FILE", "COMMAND"};
+
+bool completed_value(const std::string &value) {
+    for (const char *each : path_values)
+        if (value == each) return true;
+    return false;
+}
+
+// The names of the options with a value that `wanted` accepts, as a case pattern
+// ("--runtime|--programs").
+template <typename Wanted>
+std::string names_where(const CommandLine &line, Wanted wanted) {
     std::string names;
     for (const auto &option : line.options) {
-        if (!option.takes_value || (!value.empty() && option.help.value != value)) continue;
+        if (!option.takes_value || !wanted(option.help.value)) continue;
         for (const auto &name : option.names) names += (names.empty() ? "" : "|") + name;
     }
     return names;
+}
+
+std::string names_with_value(const CommandLine &line, const std::string &value) {
+    return names_where(line, [&](const std::string &each) { return each == value; });
 }
 
 std::string every_name(const CommandLine &line) {
@@ -28,22 +42,23 @@ std::string value_cases(const CommandLine &line) {
     auto add = [&](const std::string &names, const std::string &reply) {
         if (!names.empty()) cases += "        " + names + ") " + reply + "; return ;;\n";
     };
-    add(valued_names(line, "DIR"), "COMPREPLY=($(compgen -d -- \"$cur\")); compopt -o filenames");
-    add(valued_names(line, "FILE"), "COMPREPLY=($(compgen -f -- \"$cur\")); compopt -o filenames");
-    add(valued_names(line, "COMMAND"), "COMPREPLY=($(compgen -c -- \"$cur\"))");
-    add(valued_names(line, ""), "COMPREPLY=()");
+    add(names_with_value(line, "DIR"), "COMPREPLY=($(compgen -d -- \"$cur\")); compopt -o filenames");
+    add(names_with_value(line, "FILE"), "COMPREPLY=($(compgen -f -- \"$cur\")); compopt -o filenames");
+    add(names_with_value(line, "COMMAND"), "COMPREPLY=($(compgen -c -- \"$cur\"))");
+    add(names_where(line, [](const std::string &value) { return !completed_value(value); }), "COMPREPLY=()");
     return "    case $prev in\n" + cases + "    esac\n";
 }
 
-// Once a word names the program, every word after it is the program's: a path.
+// Once a word names the program, every word after it is the program's: a path.  An
+// option's value is skipped, after the '=' that bash splits off too.
 std::string after_the_program(const CommandLine &line) {
     if (!line.operands_end_options) return "";
     return "    local i=1\n"
            "    while ((i < cword)); do\n"
            "        case ${COMP_WORDS[i]} in\n"
            "            " +
-           valued_names(line, "") +
-           ") ((i += 2)); continue ;;\n"
+           names_where(line, [](const std::string &) { return true; }) +
+           ") [[ ${COMP_WORDS[i + 1]} == = ]] && ((i += 1)); ((i += 2)); continue ;;\n"
            "            -*) ((i += 1)); continue ;;\n"
            "        esac\n"
            "        COMPREPLY=($(compgen -f -- \"$cur\")); compopt -o filenames; return\n"
