@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "report_channel.h"
 #include "runtime_selection.h"
 #include "trace_options.h"
-#include "trace_variables.h"
 #include "traced_run.h"
 
 namespace fs = std::filesystem;
