@@ -3,7 +3,8 @@
 #   libqelrt1     the runtime libraries
 #   libqelrt-dev  headers, namelinks, the qelrt CMake package, the pkg-config files
 #   qelsuite      the tools, the programs and their expected outcomes, the qelsuite package
-# Each holds its copyright and changelog under share/doc/<package>/, as Debian requires.
+# Each holds its copyright and changelog under share/doc/<package>/, as Debian requires,
+# and the suite's package the README there too.
 # With QEL_DEB_CHECK, a test (label "deb") unpacks the packages and checks them.
 option(QEL_DEB_CHECK "Register the test that unpacks the Debian packages and checks them with lintian" OFF)
 if(CMAKE_CROSSCOMPILING)
@@ -59,6 +60,16 @@ foreach(component IN LISTS qel_deb_components)
   install(FILES ${QEL_PACKAGE_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
     RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
+
+# The README goes with the suite's package, compressed as Debian keeps documents.
+set(readme ${PROJECT_BINARY_DIR}/package/README.md)
+add_custom_command(OUTPUT ${readme}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${readme}
+  COMMAND ${QEL_GZIP} -9nf ${readme}
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+add_custom_target(qel_package_readme ALL DEPENDS ${readme}.gz)
+install(FILES ${readme}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_SUITE_PACKAGE_NAME}
+  COMPONENT suite EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qelsuite)

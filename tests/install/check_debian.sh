@@ -28,8 +28,16 @@ dpkg-deb -f "${debs[0]}" Depends | grep -q 'libstdc' && fail "libqelrt1 depends 
 echo "ok: libqelrt-dev and qelsuite depend on libqelrt1 $version, which needs only the C library"
 
 command -v lintian >/dev/null || fail "lintian is not installed (Debian: lintian)"
-lintian --fail-on error "${debs[@]}" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
+lintian --fail-on error --display-info "${debs[@]}" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
 echo "ok: lintian reports no error ($(grep -c '^W: ' "$work/lintian.txt" || true) warnings)"
+sed -n 's/^W: //p' "$work/lintian.txt"
+# The tools are built hardened (the programs are not: their start-up is what they cost).
+for tool in qelsuite qelprobe qeltrace; do
+    if grep -qE "hardening-no-(bindnow|fortify-functions|relro) \[usr/bin/$tool\]" "$work/lintian.txt"; then
+        fail "lintian finds $tool built without the distribution's hardening"
+    fi
+done
+echo "ok: lintian finds the tools built with bind-now, fortified functions and read-only relocations"
 
 root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
@@ -39,6 +47,17 @@ for doc in libqelrt1 libqelrt-dev qelsuite; do
     [ -f "$prefix/share/doc/$doc/copyright" ] && [ -f "$prefix/share/doc/$doc/changelog.gz" ] ||
         fail "$doc has no copyright or changelog"
 done
+
+[ -f "$prefix/share/doc/qelsuite/README.md.gz" ] || fail "qelsuite has no README in share/doc/qelsuite"
+# The copyright file's last licence is the text of LICENSE, indented as the format wants it.
+awk '/^License: / { text = "" } /^ / { text = text $0 "\n" } END { printf "%s", text }' \
+    "$prefix/share/doc/qelsuite/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^Permission/,$p' "$source/LICENSE" | cmp -s - "$work/licence" || fail "the copyright file's licence is not that of LICENSE"
+for tool in qelsuite qelprobe qeltrace; do
+    [ -f "$prefix/share/man/man1/$tool.1.gz" ] && [ -f "$prefix/share/bash-completion/completions/$tool" ] ||
+        fail "qelsuite lacks the manual page or the completion of $tool"
+done
+echo "ok: the README, the licence, the manual pages and the completions are in the packages"
 
 status=0
 "$prefix/bin/qelsuite" >"$work/own.txt" || status=$?

@@ -27,16 +27,17 @@ check_c_consumers() {
 }
 
 # check_suite_consumer PREFIX SOURCE WORK: a runtime author's project, with a runtime of
-# its own, runs the installed suite through its own ctest.
+# its own, runs the installed suite and probe through its own ctest, on a tree that was
+# only configured: the tests build the runtime first.
 check_suite_consumer() {
-    local prefix=$1 source=$2 work=$3 suite=$1/bin/qelsuite cases with_text failing status known
-    local project=$work/suite-consumer
+    local prefix=$1 source=$2 work=$3 suite=$1/bin/qelsuite probe=$1/bin/qelprobe
+    local cases with_text failing status known findings project=$work/suite-consumer
     cmake -S "$source/tests/install/suite_consumer" -B "$project" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DRUNTIME_SOURCES="$source/tests/fixtures/independent" >/dev/null
-    cmake --build "$project" >/dev/null
     cases=$("$suite" --list | awk '{ print $1 }')
-    registered() { # registered CTEST_OPTION...: the names of the tests chosen, without their prefix
-        ctest --test-dir "$project" -N "$@" | sed -n 's/^ *Test *#[0-9]*: [a-z]*\.//p'
+    registered() { # registered CTEST_OPTION...: the names of the cases' tests chosen, without their prefix
+        # and without the builds they require
+        ctest --test-dir "$project" -N -FA . "$@" | sed -n 's/^ *Test *#[0-9]*: [a-z]*\.//p' | grep -vx build
     }
     [ "$(registered -R '^required\.')" = "$cases" ] || fail "the consumer's tests are not one per case of qelsuite --list"
     with_text=$("$suite" --list | awk '/libtext/ { print $1 }')
@@ -47,17 +48,63 @@ check_suite_consumer() {
         fail "the label failing is not on the failing cases"
     ctest --test-dir "$project" -N -V -R '^required\.minusone$' | grep 'qelsuite "--runtime" ".*" "--strict" "minusone"$' >/dev/null ||
         fail "the strict tests do not run qelsuite --runtime DIR --strict CASE"
-    echo "ok: the consumer registered one test per case, labelled by library and by ending"
+    [ "$(registered -R '^probe\.')" = "$("$probe" --list | awk '{ print $1 }')" ] ||
+        fail "the consumer's probe tests are not one per case of qelprobe --list"
+    [ "$(registered -R '^probe\.' -L '^qel_deref$')" = "$("$probe" --list | awk '/^qel_deref\./ { print $1 }')" ] ||
+        fail "the label qel_deref is not on the probe's cases of qel_deref"
+    echo "ok: the consumer registered one test per case of the suite and of the probe, labelled"
+
+    [ ! -e "$project/runtime/libqelrt.so.1" ] || fail "the consumer's runtime was built when it was configured"
+    ctest --test-dir "$project" -R '^required\.minusone$' >"$work/one-case.txt" ||
+        { cat "$work/one-case.txt"; fail "ctest of one case did not build the runtime first"; }
+    [ -e "$project/runtime/libqelrt.so.1" ] && [ ! -e "$project/copied" ] ||
+        fail "ctest of one case did not build its runtime, or built the probe's too"
+    echo "ok: ctest of one case on a tree only configured builds the runtime it judges, and only that"
+
+    status=0
+    "$probe" --runtime "$project/runtime" --write-baseline "$work/probe.baseline" >/dev/null || status=$?
+    [ "$status" -le 1 ] || fail "qelprobe --write-baseline exited with $status"
+    check_probe_baseline_tests "$project" "$work"
+    cmake "$project" -DPROBE_BASELINE="$work/probe.baseline" >/dev/null
 
     ctest --test-dir "$project" -LE unlisted -j 4 >"$work/consumer-ctest.txt" ||
         { cat "$work/consumer-ctest.txt"; fail "the consumer's ctest against its own runtime failed"; }
-    echo "ok: the consumer's ctest passes against its own runtime, strictly and with its known differences"
+    [ -e "$project/copied/libqelrt.so.1" ] || fail "the probe's runtime, a custom command's output, was not made first"
+    known=$(grep -v '^#' "$source/tests/install/suite_consumer/known-differences.txt" | sed 's/^/reference./')
+    findings=$(awk '!/^#/ && $2 != "clean" { print "probe." $1 }' "$work/probe.baseline")
+    expected_failures=$(printf '%s\n%s\n' "$known" "$findings" | sort)
+    [ "$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$work/consumer-ctest.txt" | sort)" = "$expected_failures" ] ||
+        { cat "$work/consumer-ctest.txt"; fail "ctest did not show exactly the expected failures as skipped"; }
+    [ "$(ctest --test-dir "$project" -N -FA . -L '^xfail$' | sed -n 's/^ *Test *#[0-9]*: //p' | sort)" = "$expected_failures" ] ||
+        fail "the label xfail is not on exactly the expected failures"
+    echo "ok: the consumer's ctest passes against its own runtime (copied by a custom command for the probe), the expected failures shown as skipped and labelled xfail"
 
     status=0
-    ctest --test-dir "$project" -L unlisted -j 4 >"$work/unlisted.txt" || status=$?
+    ctest --test-dir "$project" -L unlisted -j 4 >"$work/unlisted.txt" 2>&1 || status=$?
     [ "$status" -ne 0 ] || fail "the reference level without the list of known differences passed"
     known=$(grep -v '^#' "$source/tests/install/suite_consumer/known-differences.txt" | sort)
     [ "$(sed -n 's/^.*[0-9] - unlisted\.\([^ ]*\) (Failed).*$/\1/p' "$work/unlisted.txt" | sort)" = "$known" ] ||
         { cat "$work/unlisted.txt"; fail "not exactly the known differences failed"; }
     echo "ok: without the list, exactly the known differences fail the consumer's ctest"
+}
+
+# check_probe_baseline_tests PROJECT WORK: against a baseline that is wrong about three
+# cases (a clean case held as accepted, an accepted one as clean, another accepted one as
+# crashed), exactly those three probe tests fail: neither an improvement nor a change
+# passes for an expected failure.
+check_probe_baseline_tests() {
+    local project=$1 work=$2 wrong status
+    awk '!/^#/ && NF {
+             if ($2 == "clean" && !improved) { $2 = "accepted"; improved = 1; print $1 > "/dev/stderr" }
+             else if ($2 == "accepted" && !regressed) { $2 = "clean"; regressed = 1; print $1 > "/dev/stderr" }
+             else if ($2 == "accepted" && !changed) { $2 = "crashed"; changed = 1; print $1 > "/dev/stderr" }
+         } { print }' "$work/probe.baseline" >"$work/wrong.baseline" 2>"$work/wrong.cases"
+    [ "$(wc -l <"$work/wrong.cases")" -eq 3 ] || fail "the baseline has no three cases to get wrong"
+    cmake "$project" -DPROBE_BASELINE="$work/wrong.baseline" >/dev/null
+    status=0
+    ctest --test-dir "$project" -R '^probe\.' -j 4 >"$work/wrong-ctest.txt" 2>&1 || status=$?
+    wrong=$(sed -n 's/^[[:space:]]*[0-9]* - probe\.\([^ ]*\) (Failed)$/\1/p' "$work/wrong-ctest.txt" | sort)
+    [ "$status" -ne 0 ] && [ "$wrong" = "$(sort "$work/wrong.cases")" ] ||
+        { cat "$work/wrong-ctest.txt"; fail "not exactly the cases the baseline is wrong about failed"; }
+    echo "ok: against a wrong baseline exactly its improvement, regression and change fail the probe's tests"
 }

@@ -99,6 +99,14 @@ void read_command_line(const CommandLine &line, int argc, char **argv) {
     Reader(line, std::vector<std::string>(argv + std::min(argc, 1), argv + argc)).read();
 }
 
+void insert_after(CommandLine &line, const std::string &after, std::vector<OptionSpec> options) {
+    auto at = std::find_if(line.options.begin(), line.options.end(), [&](const OptionSpec &option) {
+        return std::find(option.names.begin(), option.names.end(), after) != option.names.end();
+    });
+    if (at != line.options.end()) ++at;
+    line.options.insert(at, std::make_move_iterator(options.begin()), std::make_move_iterator(options.end()));
+}
+
 void report_usage_error(const std::string &tool, const std::string &message) {
     std::fprintf(stderr, "%s: %s; try '%s --help'\n", tool.c_str(), message.c_str(), tool.c_str());
 }

@@ -22,10 +22,34 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What --help, the manual page and the bash completion say of an option.  Texts are
+// wrapped where they are shown; a line feed in one forces a break.
+struct OptionHelp {
+    OptionHelp() = default;
+    OptionHelp(std::string value_name, std::string what, std::string begins = "")
+        : value(std::move(value_name)), text(std::move(what)), section(std::move(begins)) {}
+
+    std::string value;    // the value's name ("DIR", "FILE": completed as paths); empty for a flag
+    std::string text;     // what it does
+    std::string section;  // the heading of the group of options it begins, if it begins one
+};
+
 struct OptionSpec {
     std::vector<std::string> names;  // "-j", "--jobs"
     bool takes_value = false;
     std::function<void(const std::string &value)> apply;  // the value is empty for a flag
+    OptionHelp help;
+};
+
+// What a tool's help says around its options.
+struct ToolHelp {
+    std::string operands;     // "[PROGRAM...]"
+    std::string summary;      // what the tool is, in a line ("runs the suite's programs")
+    std::string description;  // before the options
+    std::string notes;        // after them: how values are given, the environment variable
+    std::string exit_status;  // every exit status, and when
+    std::size_t column = 0;   // where the options' texts begin in --help
+    std::string names_from;   // the tool beside it whose --list names its operands; empty: none
 };
 
 struct CommandLine {
@@ -34,7 +58,12 @@ struct CommandLine {
     std::vector<OptionSpec> options;
     std::function<void(const std::string &word)> operand;  // a word that is not an option
     bool operands_end_options = false;                     // the first operand and all after it are operands
+    ToolHelp help;
 };
+
+// Puts the options given into the table after the option named `after` (at its end when
+// no option has that name).
+void insert_after(CommandLine &line, const std::string &after, std::vector<OptionSpec> options);
 
 // Throws UsageError for an unknown option, a missing value, or a value given to a flag,
 // and for an operand or `--` in the environment variable; an error in the variable's

@@ -53,17 +53,33 @@ bool excluded(const std::string &name, const NameSelection &selection) {
 
 }  // namespace
 
-std::vector<OptionSpec> selection_options(NameSelection &selection) {
+std::vector<OptionSpec> selection_options(NameSelection &selection, const std::string &noun,
+                                          const std::string &tool) {
     auto adding = [](std::vector<std::string> &list, const char *option) {
         return
             [&list, option](const std::string &value) { list.push_back(regular_expression(option, value)); };
     };
     return {
-        {{"-E"}, true, [&selection](const std::string &value) { selection.excluded.push_back(value); }},
-        {{"--filter"}, true, adding(selection.filters, "--filter")},
-        {{"--filter-out"}, true, adding(selection.filters_out, "--filter-out")},
-        {{"--failed-from"}, true, [&selection](const std::string &value) { selection.failed_from = value; }},
-        {{"--allow-empty"}, false, [&selection](const std::string &) { selection.allow_empty = true; }},
+        {{"-E"},
+         true,
+         [&selection](const std::string &value) { selection.excluded.push_back(value); },
+         {"PATTERN", "leave out the " + noun + " that the shell-style PATTERN matches (repeatable)"}},
+        {{"--filter"},
+         true,
+         adding(selection.filters, "--filter"),
+         {"REGEX", "only the " + noun + " whose name the regular expression REGEX finds (repeatable: any)"}},
+        {{"--filter-out"},
+         true,
+         adding(selection.filters_out, "--filter-out"),
+         {"REGEX", "leave out the " + noun + " whose name REGEX finds (repeatable)"}},
+        {{"--failed-from"},
+         true,
+         [&selection](const std::string &value) { selection.failed_from = value; },
+         {"REPORT", "only the cases that failed in REPORT, an earlier --json report of " + tool}},
+        {{"--allow-empty"},
+         false,
+         [&selection](const std::string &) { selection.allow_empty = true; },
+         {"", "a selection that leaves no case is no error: the run passes"}},
     };
 }
 

@@ -31,8 +31,10 @@ struct NameSelection {
 };
 
 // The options that choose cases, the same in every tool: -E PATTERN, --filter REGEX,
-// --filter-out REGEX, --failed-from REPORT, --allow-empty.
-std::vector<OptionSpec> selection_options(NameSelection &selection);
+// --filter-out REGEX, --failed-from REPORT, --allow-empty; their help names the cases by
+// `noun` ("programs") and the reports by the tool that wrote them.
+std::vector<OptionSpec> selection_options(NameSelection &selection, const std::string &noun,
+                                          const std::string &tool);
 
 // Reads the report of --failed-from, when one was named, as `tool`'s (failed_cases.h).
 void read_failed_cases(NameSelection &selection, const std::string &tool);

@@ -37,6 +37,9 @@ struct ProbeOptions {
 
 // The command line after the words of QELPROBE_OPTS; throws UsageError.
 ProbeOptions parse_probe_options(int argc, char **argv);
+// The probe's table of options, read into `options`; --help, the manual page and the
+// completion are made from it.
+CommandLine probe_command_line(ProbeOptions &options);
 void print_probe_usage(std::FILE *stream);
 
 }  // namespace qel

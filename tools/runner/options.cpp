@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "escape.h"
+#include "help_text.h"
 #include "layout.h"
 #include "loader_path.h"
 #include "runtime_selection.h"
@@ -52,82 +53,147 @@ unsigned cpu_count() {
     return count == 0 ? 1 : count;
 }
 
+ToolHelp suite_help() {
+    return {
+        "[PROGRAM...]",
+        "checks the outcome of every program of the suite against a runtime",
+        "Runs the suite's programs (all, or those named: names or shell-style patterns such as 'min*') "
+        "and checks stdout, stderr, the exit status, the result record and the trace of each against its "
+        "expected outcome.",
+        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN; short flags may "
+        "run together (-xv).\n"
+        "QELSUITE_OPTS holds options only, split into words as a shell splits them (quotes, backslashes), "
+        "read before the command line's.",
+        "0 every program passed (or failed as expected), 1 some program failed (or passed against "
+        "--expect-fail), 2 the suite could not be run as asked (a usage error, a runtime in DIR that "
+        "cannot serve, an output or the report itself that cannot be written), "
+        "129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.",
+        22,
+        "qelsuite"};
+}
+
 }  // namespace
 
+CommandLine suite_command_line(Options &options, bool &reference) {
+    auto flag = [](std::vector<std::string> names, OptionHelp help, bool &target) {
+        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; },
+                          std::move(help)};
+    };
+    auto valued = [](std::vector<std::string> names, OptionHelp help,
+                     std::function<void(const std::string &)> apply) {
+        return OptionSpec{std::move(names), true, std::move(apply), std::move(help)};
+    };
+    auto action = [](std::vector<std::string> names, OptionHelp help, std::function<void()> apply) {
+        return OptionSpec{std::move(names), false, [apply](const std::string &) { apply(); },
+                          std::move(help)};
+    };
+    CommandLine line{"qelsuite", "QELSUITE_OPTS", {}, {}, false, suite_help()};
+    line.options = {
+        valued({"--runtime"},
+               {"DIR",
+                "use the libqelrt.so.1, libtty.so.1 and libtext.so.1 that DIR holds, ours for any it lacks; "
+                "judge at the required level",
+                "Which runtime, and how strictly"},
+               [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
+        flag(
+            {"--strict"},
+            {"",
+             "with --runtime: take none of ours; DIR lacking a library the chosen programs need is an error"},
+            options.strict_runtime),
+        flag({"--reference"},
+             {"",
+              "judge at the reference level (our runtime's own choices) also with --runtime; without "
+              "--runtime it is the default"},
+             reference),
+        valued({"--reference-runtime"},
+               {"DIR",
+                "judge the reference level against the runs of the runtime DIR holds (ours for any "
+                "library it lacks) instead of our expected outcomes"},
+               [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
+        flag({"--list"},
+             {"", "print the programs, with the libraries each links, and exit", "Which programs"},
+             options.list),
+        flag({"--returning"}, {"", "only the programs expected to return normally (status 0)"},
+             options.returning_only),
+        valued({"--expect-fail"},
+               {"FILE",
+                "programs expected to fail, one a line (# comments): they report XFAIL; one that "
+                "passes reports XPASS and fails the run"},
+               [&](const std::string &v) { options.expect_fail_file = v; }),
+        valued({"--max-failures"}, {"N", "start no program once N have failed"},
+               [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
+        action({"-x", "--fail-fast"}, {"", "stop at the first program that fails (--max-failures 1)"},
+               [&] { options.limits.max_failures = 1; }),
+        valued({"-j", "--jobs"},
+               {"N",
+                "at most N runs at a time, a program's three runs among them, 1 to 1024 (default: the number "
+                "of CPUs)",
+                "How to run them"},
+               [&](const std::string &v) { options.limits.jobs = parse_jobs("-j", v); }),
+        valued({"--timeout"}, {"SEC", "time limit of one run, at least 0.001 (default: 10)"},
+               [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
+        valued({"--capture-limit"},
+               {"SIZE",
+                "the most each run may write to stdout and to stderr, such as 64K or 16M (default: "
+                "16M); more ends the run"},
+               [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
+        valued({"--wrap"},
+               {"COMMAND",
+                "run each program through COMMAND (words split at blanks), such as \"valgrind -q "
+                "--error-exitcode=99\""},
+               [&](const std::string &v) {
+                   options.run.wrapper = split_command(v);
+                   if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
+               }),
+        action({"--no-trace"}, {"", "do not run the programs under the tracer"},
+               [&] { options.run.tracer_library.reset(); }),
+        valued({"--tracer"}, {"FILE", "the tracer's preload library (default: the suite's own)"},
+               [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
+        valued({"--programs"}, {"DIR", "the programs to run (default: the suite's own)"},
+               [&](const std::string &v) {
+                   options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
+               }),
+        valued({"--expected"}, {"DIR", "the expected outcomes (default: the suite's own)"},
+               [&](const std::string &v) { options.expected_dir = v; }),
+        flag({"-v", "--verbose"},
+             {"", "show each program's time and every difference in full", "What to write"}, options.verbose),
+        flag({"-q", "--quiet"},
+             {"", "show only the programs that fail the run, their details and the counts"}, options.quiet),
+        valued({"--color"},
+               {"WHEN",
+                "colour the verdicts: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
+                "pipe), always or never"},
+               [&](const std::string &v) { options.color = parse_color(v); }),
+        valued({"--junit"},
+               {"FILE",
+                "also write the results to FILE as JUnit XML (also when the run cannot go on: then "
+                "with an error case that says why)"},
+               [&](const std::string &v) { options.junit_file = v; }),
+        valued({"--json"},
+               {"FILE",
+                "also write the results to FILE as one JSON object (also when the run cannot go on: "
+                "then with an error member that says why)"},
+               [&](const std::string &v) { options.json_file = v; }),
+        valued({"--keep-output"},
+               {"DIR",
+                "save the stdout, stderr, result file and trace of every run of each failing program, "
+                "and a shell command that repeats the run, under DIR/PROGRAM/"},
+               [&](const std::string &v) { options.keep.dir = v; }),
+        flag({"--keep-output-all"}, {"", "with --keep-output: of every program"}, options.keep.all),
+        valued({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelsuite)"},
+               [&](const std::string &v) { options.junit_suite = v; }),
+        flag({"-h", "--help"}, {"", "print this and exit"}, options.help),
+        flag({"--version"}, {"", "print the version and exit"}, options.version),
+    };
+    insert_after(line, "--expect-fail", selection_options(options.selection, "programs", "qelsuite"));
+    line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
+    return line;
+}
+
 void print_usage(std::FILE *stream) {
-    std::fputs(
-        "usage: qelsuite [OPTION...] [PROGRAM...]\n"
-        "Runs the suite's programs (all, or those named: names or shell-style patterns such\n"
-        "as 'min*') and checks stdout, stderr, the exit status, the result record and the\n"
-        "trace of each against its expected outcome.\n"
-        "\n"
-        "Which runtime, and how strictly:\n"
-        "  --runtime DIR       use the libqelrt.so.1, libtty.so.1 and libtext.so.1 that DIR\n"
-        "                      holds, ours for any it lacks; judge at the required level\n"
-        "  --strict            with --runtime: take none of ours; DIR lacking a library the\n"
-        "                      chosen programs need is an error\n"
-        "  --reference         judge at the reference level (our runtime's own choices)\n"
-        "                      also with --runtime; without --runtime it is the default\n"
-        "  --reference-runtime DIR  judge the reference level against the runs of the\n"
-        "                      runtime DIR holds (ours for any library it lacks) instead\n"
-        "                      of our expected outcomes\n"
-        "\n"
-        "Which programs:\n"
-        "  --list              print the programs, with the libraries each links, and exit\n"
-        "  --returning         only the programs expected to return normally (status 0)\n"
-        "  --expect-fail FILE  programs expected to fail, one a line (# comments): they\n"
-        "                      report XFAIL; one that passes reports XPASS and fails the run\n"
-        "  -E PATTERN          leave out the programs PATTERN matches (repeatable)\n"
-        "  --filter REGEX      only the programs whose name REGEX finds (repeatable: any)\n"
-        "  --filter-out REGEX  leave out the programs whose name REGEX finds (repeatable)\n"
-        "  --failed-from REPORT  only the cases that failed in REPORT, an earlier --json\n"
-        "                      report of qelsuite\n"
-        "  --allow-empty       a selection that leaves no program is no error: the run passes\n"
-        "  --max-failures N    start no program once N have failed\n"
-        "  -x, --fail-fast     stop at the first program that fails (--max-failures 1)\n"
-        "\n"
-        "How to run them:\n"
-        "  -j, --jobs N        at most N runs at a time, a program's three runs among\n"
-        "                      them, 1 to 1024 (default: the number of CPUs)\n"
-        "  --timeout SEC       time limit of one run, at least 0.001 (default: 10)\n"
-        "  --capture-limit SIZE  the most each run may write to stdout and to stderr,\n"
-        "                      such as 64K or 16M (default: 16M); more ends the run\n"
-        "  --wrap COMMAND      run each program through COMMAND (words split at blanks),\n"
-        "                      such as \"valgrind -q --error-exitcode=99\"\n"
-        "  --no-trace          do not run the programs under the tracer\n"
-        "  --tracer FILE       the tracer's preload library (default: the suite's own)\n"
-        "  --programs DIR      the programs to run (default: the suite's own)\n"
-        "  --expected DIR      the expected outcomes (default: the suite's own)\n"
-        "\n"
-        "What to write:\n"
-        "  -v, --verbose       show each program's time and every difference in full\n"
-        "  -q, --quiet         show only the programs that fail the run, their details and\n"
-        "                      the counts\n"
-        "  --color WHEN        colour the verdicts: auto (on a terminal, unless NO_COLOR is\n"
-        "                      set; FORCE_COLOR also in a pipe), always or never\n"
-        "  --junit FILE        also write the results to FILE as JUnit XML (also when the\n"
-        "                      run cannot go on: then with an error case that says why)\n"
-        "  --json FILE         also write the results to FILE as one JSON object (also when\n"
-        "                      the run cannot go on: then with an error member that says why)\n"
-        "  --keep-output DIR   save the stdout, stderr, result file and trace of every run of\n"
-        "                      each failing program, and a shell command that repeats the\n"
-        "                      run, under DIR/PROGRAM/\n"
-        "  --keep-output-all   with --keep-output: of every program\n"
-        "  --junit-suite NAME  the JUnit test suite's name (default: qelsuite)\n"
-        "  -h, --help          print this and exit\n"
-        "  --version           print the version and exit\n"
-        "\n"
-        "A long option takes its value as --opt VALUE or --opt=VALUE, -j as -j N or -jN;\n"
-        "short flags may run together (-xv).\n"
-        "QELSUITE_OPTS holds options only, split into words as a shell splits them (quotes,\n"
-        "backslashes), read before the command line's.\n"
-        "\n"
-        "Exit status: 0 every program passed (or failed as expected), 1 some program failed\n"
-        "(or passed against --expect-fail), 2 the suite could not be run as asked (a usage\n"
-        "error, a runtime in DIR that cannot serve, an output or the report itself that\n"
-        "cannot be written),\n"
-        "129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.\n",
-        stream);
+    Options options;
+    bool reference = false;
+    std::fputs(help_text(suite_command_line(options, reference)).c_str(), stream);
 }
 
 Options parse_options(int argc, char **argv) {
@@ -137,55 +203,7 @@ Options parse_options(int argc, char **argv) {
     options.expected_dir = default_expected_dir();
     options.limits.jobs = cpu_count();
     bool reference = false;
-    auto flag = [](std::vector<std::string> names, bool &target) {
-        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; }};
-    };
-    auto valued = [](std::vector<std::string> names, std::function<void(const std::string &)> apply) {
-        return OptionSpec{std::move(names), true, std::move(apply)};
-    };
-    CommandLine line{"qelsuite", "QELSUITE_OPTS", {}, {}};
-    line.options = {
-        flag({"-h", "--help"}, options.help),
-        flag({"--version"}, options.version),
-        valued({"--runtime"}, [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
-        flag({"--strict"}, options.strict_runtime),
-        flag({"--reference"}, reference),
-        valued({"--reference-runtime"},
-               [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
-        valued({"--programs"},
-               [&](const std::string &v) {
-                   options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
-               }),
-        valued({"--expected"}, [&](const std::string &v) { options.expected_dir = v; }),
-        valued({"--tracer"}, [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
-        OptionSpec{{"--no-trace"}, false, [&](const std::string &) { options.run.tracer_library.reset(); }},
-        valued({"--junit"}, [&](const std::string &v) { options.junit_file = v; }),
-        valued({"--json"}, [&](const std::string &v) { options.json_file = v; }),
-        valued({"--junit-suite"}, [&](const std::string &v) { options.junit_suite = v; }),
-        valued({"--wrap"},
-               [&](const std::string &v) {
-                   options.run.wrapper = split_command(v);
-                   if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
-               }),
-        valued({"--timeout"},
-               [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
-        valued({"--capture-limit"}, [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
-        valued({"-j", "--jobs"}, [&](const std::string &v) { options.limits.jobs = parse_jobs("-j", v); }),
-        valued({"--expect-fail"}, [&](const std::string &v) { options.expect_fail_file = v; }),
-        valued({"--keep-output"}, [&](const std::string &v) { options.keep.dir = v; }),
-        flag({"--keep-output-all"}, options.keep.all),
-        flag({"--list"}, options.list),
-        flag({"--returning"}, options.returning_only),
-        OptionSpec{
-            {"-x", "--fail-fast"}, false, [&](const std::string &) { options.limits.max_failures = 1; }},
-        valued({"--max-failures"},
-               [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
-        flag({"-v", "--verbose"}, options.verbose),
-        flag({"-q", "--quiet"}, options.quiet),
-        valued({"--color"}, [&](const std::string &v) { options.color = parse_color(v); }),
-    };
-    for (OptionSpec &option : selection_options(options.selection)) line.options.push_back(std::move(option));
-    line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
+    CommandLine line = suite_command_line(options, reference);
     read_command_line(line, argc, argv);
     bool at_reference = reference || options.reference_runtime_dir || !options.runtime_dir;
     options.judging.level = at_reference ? Level::reference : Level::required;

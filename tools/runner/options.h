@@ -43,6 +43,9 @@ struct Options {
 // The command line after the words of QELSUITE_OPTS.  Throws UsageError for anything it
 // cannot make sense of.
 Options parse_options(int argc, char **argv);
+// The runner's table of options, read into `options` (and `reference`: --reference was
+// given); --help, the manual page and the completion are made from it.
+CommandLine suite_command_line(Options &options, bool &reference);
 
 void print_usage(std::FILE *stream);
 

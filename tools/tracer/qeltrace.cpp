@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "elf_file.h"
+#include "help_text.h"
 #include "layout.h"
 #include "report_channel.h"
 #include "runtime_selection.h"
-#include "trace_variables.h"
+#include "trace_options.h"
 #include "traced_run.h"
 
 namespace fs = std::filesystem;
@@ -29,43 +29,10 @@ constexpr int cannot_execute_status = 126;
 constexpr int not_found_status = 127;
 constexpr int killed_status_base = 128;
 
-void usage(std::FILE *stream) {
-    std::fputs(
-        "usage: qeltrace [OPTION...] PROGRAM [ARGUMENT...]\n"
-        "Runs PROGRAM (a path, or the name of one of the suite's programs or of its cases,\n"
-        "PROGRAM.CASE, which then reads its expected input) with every call it makes into\n"
-        "the runtime logged, to standard error or to FILE.  Lines of the processes it starts\n"
-        "begin with \"[pid N] \".\n"
-        "  -o FILE        write the trace to FILE\n"
-        "  --list         print the names of the suite's programs and cases and exit\n"
-        "  --runtime DIR  load the runtime libraries that DIR holds instead of the suite's\n"
-        "                 own, checked first as qelsuite checks them\n"
-        "  -h, --help     print this and exit\n"
-        "  --version      print the version and exit\n"
-        "A long option takes its value as --opt VALUE or --opt=VALUE; QELTRACE_OPTS holds\n"
-        "options only, split into words as a shell splits them (quotes, backslashes), read\n"
-        "before the command line's.\n"
-        "Exit status: the program's own when it exited and its whole trace was written;\n"
-        "128+N when signal N ended it, or ended qeltrace (SIGTERM, SIGHUP), which then\n"
-        "ended the program; 125 when the trace could not be written in full (whatever the\n"
-        "program did); 126 when PROGRAM cannot be executed; 127 when it or the tracer\n"
-        "library is not found; 2 when called wrongly, when --runtime refuses DIR, or when\n"
-        "the program calls an operation that no loaded library defines.\n",
-        stream);
-}
-
 [[noreturn]] void fail_usage(const std::string &message) {
     qel::report_usage_error("qeltrace", message);
     std::exit(usage_status);
 }
-
-struct Options {
-    std::optional<fs::path> runtime_dir;
-    std::vector<std::string> program;  // the program and its arguments
-    bool help = false;
-    bool version = false;
-    bool list = false;
-};
 
 // The names PROGRAM may take: each of the suite's programs that has expectations, then
 // each of its cases as PROGRAM.CASE.
@@ -83,31 +50,17 @@ void list_names() {
     for (const auto &name : names) std::printf("%s\n", name.c_str());
 }
 
-// The command line after the words of QELTRACE_OPTS; the first word that is not an
-// option names the program, and every word after it is the program's.
-Options parse_options(int argc, char **argv) {
-    Options options;
-    qel::CommandLine line{"qeltrace", "QELTRACE_OPTS", {}, {}, true};
-    line.options = {
-        {{"-h", "--help"}, false, [&](const std::string &) { options.help = true; }},
-        {{"--version"}, false, [&](const std::string &) { options.version = true; }},
-        {{"--list"}, false, [&](const std::string &) { options.list = true; }},
-        // Absolute, so that a traced process that changes directory adds to the same trace.
-        {{"-o"},
-         true,
-         [](const std::string &value) {
-             setenv(qel::trace_variables::trace_file, fs::absolute(value).c_str(), 1);
-         }},
-        {{"--runtime"}, true, [&](const std::string &value) { options.runtime_dir = value; }},
-    };
-    line.operand = [&](const std::string &word) { options.program.push_back(word); };
+// The command line after the words of QELTRACE_OPTS.
+qel::TraceOptions parse_options(int argc, char **argv) {
+    qel::TraceOptions options;
+    qel::CommandLine line = qel::trace_command_line(options);
     try {
         qel::read_command_line(line, argc, argv);
     } catch (const qel::UsageError &error) {
         fail_usage(error.what());
     }
     if (options.help) {
-        usage(stdout);
+        std::fputs(qel::help_text(line).c_str(), stdout);
         std::exit(0);
     }
     if (options.version) {
@@ -212,7 +165,7 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
 
 static int run_tracer(int argc, char **argv) {
     qel::ignore_sigpipe_in_qeltrace();
-    Options options = parse_options(argc, argv);
+    qel::TraceOptions options = parse_options(argc, argv);
     std::vector<std::string> arguments = options.program;
     std::string name = arguments[0];
     Program program = find_program(name);
