@@ -46,10 +46,11 @@ void *qelrt_allocate(std::size_t size, BlockKind kind);
 // Whether address is where a live block of that kind begins.
 [[gnu::noinline]] bool qelrt_is_block_start(const void *address, BlockKind kind);
 
+// One comparison: below the block's beginning, the difference wraps past every size.
 inline bool qelrt_block_holds(const Block &block, const void *address) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     auto begin = reinterpret_cast<std::uintptr_t>(block.begin);
-    return at >= begin && at - begin < block.size;
+    return at - begin < block.size;
 }
 
 // The live block whose bytes include address, if any.
