@@ -28,7 +28,7 @@ long address_space_kib() {
 struct CycleCase {
     const char *run;
     std::function<void()> makes;
-    long most_kib;  // what one run may leave reserved: the pages its blocks reached
+    long most_kib;  // what one run may leave reserved: the regions it opened
 };
 
 // Runs the case's run `cycles` times in a child, which prints the address space each
@@ -49,7 +49,7 @@ double reserved_per_cycle_kib(const CycleCase &c) {
     return std::atof(outcome.out.c_str());
 }
 
-TEST(StorageCycles, ARunLeavesReservedOnlyThePagesItsBlocksReached) {
+TEST(StorageCycles, ARunLeavesReservedOnlyTheRegionsItOpened) {
     const CycleCase cases[] = {
         {"nothing", [] {}, 0},
         {"one 16-byte record", [] { qel_alloc(16); }, 16},
@@ -58,13 +58,14 @@ TEST(StorageCycles, ARunLeavesReservedOnlyThePagesItsBlocksReached) {
              for (int i = 0; i < 400; ++i) qel_alloc(16);
          },
          16},
-        {"1,000 16-byte records, in two regions",
+        {"1,000 16-byte records, in a region of 16 KiB and one of 32",
          [] {
              for (int i = 0; i < 1000; ++i) qel_alloc(16);
          },
-         32},
-        {"a 16 KiB string", [] { qel_alloc(16 * kib); }, 32},
-        {"an array of 1 MiB", [] { qel_array_alloc(1, 1024 * kib); }, 1024 + 16},
+         16 + 32},
+        {"a 16 KiB string, which a first region of 32 KiB holds", [] { qel_alloc(16 * kib); }, 32},
+        {"an array of 1 MiB, in its own region with a page for its descriptor",
+         [] { qel_array_alloc(1, 1024 * kib); }, 1024 + 4},
     };
     for (const CycleCase &c : cases) {
         double reserved = reserved_per_cycle_kib(c);
