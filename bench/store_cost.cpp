@@ -6,7 +6,7 @@ namespace qel {
 
 namespace {
 
-constexpr double goal = 29.0 / 19.0;  // 29 instructions against the 19 of the two calls alone
+constexpr double goal_instructions = 29;
 
 }  // namespace
 
@@ -16,7 +16,8 @@ void measure_element_store(Table &table, const StoreLoops &loops) {
     double calls = instructions_per_round(loops.floor, rounds) / stores_per_round;
     table.section("element store: instructions per store (callgrind)");
     table.add({"qel_array_sub + qel_deref, then store", fixed(ours, 2) + " instr",
-               "the two calls alone " + fixed(calls, 2) + " instr", ours / calls, goal, true, ""});
+               "29 instr (the two calls alone: " + fixed(calls, 2) + ")", ours / goal_instructions, 1.0, true,
+               ""});
 }
 
 }  // namespace qel

@@ -1,6 +1,6 @@
-// What one element store costs in instructions (callgrind), against the same two calls
-// into a library that only computes the addresses: what the checks add to the calls.
-// Exact, and judged: at most 29 instructions against the calls' 19.
+// What one element store costs in instructions (callgrind), against its goal of 29,
+// with what the same two calls cost into a library that only computes the addresses
+// beside it: the rest is what the checks add.  Exact, and judged.
 #pragma once
 
 #include <filesystem>

@@ -189,7 +189,8 @@ bool qelrt_find_block_slowly(const void *address, Block *found) {
     std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region);
     Block block = region->shared ? small_block_at(*region, offset) : region->only_block;
     if (!qelrt_block_holds(block, address)) return false;  // in a size word, padding or a zero byte
-    *found = qelrt_storage.last_found = block;
+    qelrt_storage.recent_found[1] = qelrt_storage.recent_found[0];
+    *found = qelrt_storage.recent_found[0] = block;
     return true;
 }
 

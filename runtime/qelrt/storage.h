@@ -29,7 +29,7 @@ struct RecentArray {
 struct StorageState {
     bool running;
     RecentArray recent_arrays[2];  // the arrays qelrt_is_block_start accepted last: loops walk two at a time
-    Block last_found;              // the block qelrt_find_block last found
+    Block recent_found[2];         // the blocks qelrt_find_block found last: a join checks two strings
 };
 extern StorageState qelrt_storage;
 
@@ -53,11 +53,19 @@ inline bool qelrt_block_holds(const Block &block, const void *address) {
     return at - begin < block.size;
 }
 
+// Whether address lies in one of the blocks found last.
+inline bool qelrt_in_recent_block(const void *address) {
+    return qelrt_block_holds(qelrt_storage.recent_found[0], address) ||
+           qelrt_block_holds(qelrt_storage.recent_found[1], address);
+}
+
 // The live block whose bytes include address, if any.
 inline bool qelrt_find_block(const void *address, Block *found) {
-    if (qelrt_block_holds(qelrt_storage.last_found, address)) {
-        *found = qelrt_storage.last_found;
-        return true;
+    for (const Block &recent : qelrt_storage.recent_found) {
+        if (qelrt_block_holds(recent, address)) {
+            *found = recent;
+            return true;
+        }
     }
     return qelrt_find_block_slowly(address, found);
 }
