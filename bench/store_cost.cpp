@@ -16,8 +16,7 @@ void measure_element_store(Table &table, const StoreLoops &loops) {
     double calls = instructions_per_round(loops.floor, rounds) / stores_per_round;
     table.section("element store: instructions per store (callgrind)");
     table.add({"qel_array_sub + qel_deref, then store", fixed(ours, 2) + " instr",
-               "29 instr (the two calls alone: " + fixed(calls, 2) + ")", ours / goal_instructions, 1.0, true,
-               ""});
+               "29 instr; the calls alone " + fixed(calls, 2), ours / goal_instructions, 1.0, true, ""});
 }
 
 }  // namespace qel

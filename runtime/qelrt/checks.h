@@ -65,17 +65,13 @@ inline void *qelrt_checked_element(const char *operation, qel_array array, std::
     return qelrt_checked_element_slowly(operation, array, index, element_size);
 }
 
-// The bytes of the live blocks that qel_deref accepted addresses in last: loops store
-// through two at a time.  Emptied when the runtime stops, so a hit means it runs.
-extern Block qelrt_recent_dereferenced[2];
-void qelrt_forget_dereferenced();
-
 [[gnu::noinline]] void *qelrt_check_address_slowly(const char *operation, void *address);
 
-// address lies inside a live record, string or array's elements.
+// address lies inside a live record, string or array's elements.  The blocks that
+// addresses were taken in last come first: loops store through two at a time.
 inline void *qelrt_check_address(const char *operation, void *address) {
-    if (qelrt_block_holds(qelrt_recent_dereferenced[0], address) ||
-        qelrt_block_holds(qelrt_recent_dereferenced[1], address)) {
+    const Block *recent = qelrt_storage.recent_dereferenced;
+    if (qelrt_block_holds(recent[0], address) || qelrt_block_holds(recent[1], address)) {
         return address;
     }
     return qelrt_check_address_slowly(operation, address);

@@ -1,6 +1,6 @@
 // Blocks live in zero-filled regions and are never reused.  Small blocks share regions,
 // one after another, with a bitmap marking where each block's bytes begin; a run's first
-// shared region is 16 KiB and each next one twice the last, up to 1 MiB, so that a run
+// shared region is 4 KiB and each next one twice the last, up to 1 MiB, so that a run
 // that makes little maps little.  A larger block has a region of its own.  A region
 // begins with its descriptor (and a shared one's bitmap), then its blocks.  Every page
 // of a region is entered in the page table, so the region of an address is one lookup
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr std::size_t granule = 16;
-constexpr std::size_t first_shared_capacity = 16 * 1024;
+constexpr std::size_t first_shared_capacity = 4 * 1024;
 constexpr std::size_t largest_shared_capacity = 1024 * 1024;
 constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
 
@@ -167,6 +167,10 @@ StorageState qelrt_storage{};
 void qelrt_start() { qelrt_storage.running = true; }
 
 void qelrt_release_all() {
+    if (regions == nullptr) {  // nothing made, so nothing found or remembered either
+        qelrt_storage.running = false;
+        return;
+    }
     while (regions != nullptr) {
         Region *next = regions->next;
         reserve_only(regions, regions->capacity);  // the descriptor lies in it

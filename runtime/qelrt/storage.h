@@ -30,13 +30,14 @@ struct StorageState {
     bool running;
     RecentArray recent_arrays[2];  // the arrays qelrt_is_block_start accepted last: loops walk two at a time
     Block recent_found[2];         // the blocks qelrt_find_block found last: a join checks two strings
+    Block recent_dereferenced[2];  // the bytes of the blocks qel_deref took addresses in last
 };
 extern StorageState qelrt_storage;
 
 // Whether the runtime has been started and not yet stopped.
 inline bool qelrt_running() { return qelrt_storage.running; }
 void qelrt_start();
-// Releases every block; the runtime is then stopped.
+// Releases every block and forgets every block looked at; the runtime is then stopped.
 void qelrt_release_all();
 
 // A new zero-filled block of size bytes, aligned to 16; null when it cannot be had.

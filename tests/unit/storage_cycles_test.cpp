@@ -52,17 +52,22 @@ double reserved_per_cycle_kib(const CycleCase &c) {
 TEST(StorageCycles, ARunLeavesReservedOnlyTheRegionsItOpened) {
     const CycleCase cases[] = {
         {"nothing", [] {}, 0},
-        {"one 16-byte record", [] { qel_alloc(16); }, 16},
-        {"400 16-byte records",
+        {"one 16-byte record", [] { qel_alloc(16); }, 4},
+        {"100 16-byte records",
+         [] {
+             for (int i = 0; i < 100; ++i) qel_alloc(16);
+         },
+         4},
+        {"400 16-byte records, in regions of 4, 8 and 16 KiB",
          [] {
              for (int i = 0; i < 400; ++i) qel_alloc(16);
          },
-         16},
-        {"1,000 16-byte records, in a region of 16 KiB and one of 32",
+         4 + 8 + 16},
+        {"1,000 16-byte records, in regions of 4, 8, 16 and 32 KiB",
          [] {
              for (int i = 0; i < 1000; ++i) qel_alloc(16);
          },
-         16 + 32},
+         4 + 8 + 16 + 32},
         {"a 16 KiB string, which a first region of 32 KiB holds", [] { qel_alloc(16 * kib); }, 32},
         {"an array of 1 MiB, in its own region with a page for its descriptor",
          [] { qel_array_alloc(1, 1024 * kib); }, 1024 + 4},
