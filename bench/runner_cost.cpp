@@ -20,11 +20,7 @@ namespace qel {
 namespace {
 
 constexpr int samples_at_one_job = 7;
-constexpr int samples_under_valgrind = 3;
 constexpr double overhead_goal = 1.15;
-const std::vector<std::string> valgrind = {"valgrind", "-q", "--error-exitcode=99"};
-
-unsigned cpus() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // A run's time limit far above what any run takes, so that a busy machine cannot make
 // the suite fail: what is measured here is time, not whether the programs pass.
@@ -46,43 +42,6 @@ void run_suite(const std::filesystem::path &runner, std::vector<std::string> arg
     }
 }
 
-ProcessSpec launch_of(const DirectRun &run) {
-    ProcessSpec launch;
-    launch.program = run.command.front();
-    launch.arguments.assign(run.command.begin() + 1, run.command.end());
-    launch.environment = run.environment;
-    launch.stdin_path = run.input.string();
-    launch.working_directory = run.directory.string();
-    launch.timeout = std::chrono::minutes(5);
-    return launch;
-}
-
-// Each run's wall time, `jobs` runs at a time, as the suite would load the machine.
-std::vector<double> single_run_seconds(const std::vector<DirectRun> &runs, unsigned jobs) {
-    std::vector<double> seconds(runs.size());
-    std::atomic<std::size_t> next = 0;
-    std::exception_ptr error;
-    std::mutex error_mutex;
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < runs.size();) {
-            try {
-                auto start = std::chrono::steady_clock::now();
-                run_process(launch_of(runs[i]));
-                seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            } catch (...) {
-                std::lock_guard lock(error_mutex);
-                error = std::current_exception();
-            }
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned i = 0; i < jobs; ++i) workers.emplace_back(work);
-    }
-    if (error) std::rethrow_exception(error);
-    return seconds;
-}
-
 }  // namespace
 
 void measure_runner_overhead(Table &table, const std::filesystem::path &runner, const SuitePaths &paths) {
@@ -100,54 +59,6 @@ void measure_runner_overhead(Table &table, const std::filesystem::path &runner, 
     table.add({"qelsuite -j 1", readable_seconds(suite.best()),
                "plain loop " + readable_seconds(direct.best()), suite.best() / direct.best(), overhead_goal,
                false, "qelsuite " + suite.spread() + "; plain loop " + direct.spread()});
-}
-
-void measure_valgrind_suite(Table &table, const std::filesystem::path &runner, const SuitePaths &paths) {
-    unsigned jobs = cpus();
-    TemporaryDirectory scratch("qelbench");
-    std::vector<DirectRun> runs = suite_runs(paths, scratch.path(), valgrind);
-    std::vector<double> shortest(runs.size(), 1e300);
-    for (int i = 0; i < samples_under_valgrind; ++i) {
-        std::vector<double> seconds = single_run_seconds(runs, jobs);
-        for (std::size_t r = 0; r < runs.size(); ++r) shortest[r] = std::min(shortest[r], seconds[r]);
-    }
-    auto longest = std::max_element(shortest.begin(), shortest.end());
-    double work = std::accumulate(shortest.begin(), shortest.end(), 0.0);
-    double least = std::max(*longest, work / jobs);
-    std::string j = "-j " + std::to_string(jobs);
-    Samples suite = sample(samples_under_valgrind, [&] {
-        run_suite(runner, {"--wrap", "valgrind -q --error-exitcode=99", "-j", std::to_string(jobs)});
-    });
-    table.section("the whole suite under valgrind -q at " + j + " (the CPUs; best of " +
-                  std::to_string(samples_under_valgrind) + ")");
-    table.add({"its runs, " + std::to_string(jobs) + " at a time: all of them",
-               readable_seconds(work),
-               "",
-               {},
-               {},
-               false,
-               ""});
-    table.add({"the longest single run",
-               readable_seconds(*longest),
-               runs[longest - shortest.begin()].label,
-               {},
-               {},
-               false,
-               ""});
-    table.add({"qelsuite " + j,
-               readable_seconds(suite.best()),
-               "longest run " + readable_seconds(*longest),
-               suite.best() / *longest,
-               {},
-               false,
-               "qelsuite " + suite.spread()});
-    table.add({"the same, against the least possible",
-               readable_seconds(suite.best()),
-               "max(longest, all / " + std::to_string(jobs) + ") " + readable_seconds(least),
-               suite.best() / least,
-               {},
-               false,
-               ""});
 }
 
 }  // namespace qel

@@ -1,8 +1,6 @@
-// What the runner costs beyond the processes it starts.  At -j 1: the runner checking
+// What the runner costs beyond the processes it starts, at -j 1: the runner checking
 // the whole suite against a plain loop that starts the same processes one after another
-// (goal 1.15).  Under valgrind at -j N: the suite's wall time beside its longest single
-// run, and beside the least N processes at a time can take for all of its runs.  Wall
-// times, so never judged.
+// (goal 1.15).  Wall times, so never judged.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +11,5 @@
 namespace qel {
 
 void measure_runner_overhead(Table &table, const std::filesystem::path &runner, const SuitePaths &paths);
-void measure_valgrind_suite(Table &table, const std::filesystem::path &runner, const SuitePaths &paths);
 
 }  // namespace qel

@@ -1,6 +1,6 @@
-// What one element store costs in instructions (callgrind): the store loop run for two
-// numbers of rounds, the difference divided by the stores between them.  Exact, and for
-// information: it shows what a change to the element store's path saves.
+// What one element store costs in instructions (callgrind), against its goal of 29,
+// with what the same two calls cost into a library that only computes the addresses
+// beside it: the rest is what the checks add.  Exact, and judged.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,11 @@
 
 namespace qel {
 
-void measure_element_store(Table &table, const std::filesystem::path &store_loop);
+struct StoreLoops {
+    std::filesystem::path runtime;  // the store loop on our runtime
+    std::filesystem::path floor;    // the same loop calling the address-only library
+};
+
+void measure_element_store(Table &table, const StoreLoops &loops);
 
 }  // namespace qel

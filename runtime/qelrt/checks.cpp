@@ -4,10 +4,6 @@
 #include "loaded_objects.h"
 #include "readable.h"
 
-Block qelrt_recent_dereferenced[2];
-
-void qelrt_forget_dereferenced() { qelrt_recent_dereferenced[0] = qelrt_recent_dereferenced[1] = {}; }
-
 void qelrt_fail_not_running(const char *operation) {
     qel_runtime_error("%s: the runtime is not running", operation);
 }
@@ -56,8 +52,8 @@ void *qelrt_check_address_slowly(const char *operation, void *address) {
     if (!qelrt_block_holds(block, address)) {
         qel_runtime_error("%s: %p is not inside the runtime's live storage", operation, address);
     }
-    qelrt_recent_dereferenced[1] = qelrt_recent_dereferenced[0];
-    qelrt_recent_dereferenced[0] = block;
+    qelrt_storage.recent_dereferenced[1] = qelrt_storage.recent_dereferenced[0];
+    qelrt_storage.recent_dereferenced[0] = block;
     return address;
 }
 

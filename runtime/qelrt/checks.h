@@ -65,17 +65,13 @@ inline void *qelrt_checked_element(const char *operation, qel_array array, std::
     return qelrt_checked_element_slowly(operation, array, index, element_size);
 }
 
-// The bytes of the live blocks that qel_deref accepted addresses in last: loops store
-// through two at a time.  Emptied when the runtime stops, so a hit means it runs.
-extern Block qelrt_recent_dereferenced[2];
-void qelrt_forget_dereferenced();
-
 [[gnu::noinline]] void *qelrt_check_address_slowly(const char *operation, void *address);
 
-// address lies inside a live record, string or array's elements.
+// address lies inside a live record, string or array's elements.  The blocks that
+// addresses were taken in last come first: loops store through two at a time.
 inline void *qelrt_check_address(const char *operation, void *address) {
-    if (qelrt_block_holds(qelrt_recent_dereferenced[0], address) ||
-        qelrt_block_holds(qelrt_recent_dereferenced[1], address)) {
+    const Block *recent = qelrt_storage.recent_dereferenced;
+    if (qelrt_block_holds(recent[0], address) || qelrt_block_holds(recent[1], address)) {
         return address;
     }
     return qelrt_check_address_slowly(operation, address);
@@ -87,11 +83,10 @@ inline void *qelrt_check_address(const char *operation, void *address) {
 
 // string is a literal, with a NUL inside its read-only segment, or lies in live storage,
 // or, while a console or text library of another implementation is loaded, can be read
-// up to its NUL.  A string in the last literal's segment or in the last block found
-// needs no more.
+// up to its NUL.  A string in the last literal's segment or in one of the last two
+// blocks found needs no more.
 inline const char *qelrt_check_string(ArgumentName name, const char *string) {
-    if (qelrt_running() &&
-        (qelrt_is_recent_literal(string) || qelrt_block_holds(qelrt_storage.last_found, string))) {
+    if (qelrt_running() && (qelrt_is_recent_literal(string) || qelrt_in_recent_block(string))) {
         return string;
     }
     return qelrt_check_string_slowly(name, string);

@@ -1,5 +1,4 @@
 // Start and stop: storage can be had between the two, and is all released at the stop.
-#include "checks.h"
 #include "export.h"
 #include "qelrt.h"
 #include "storage.h"
@@ -9,5 +8,4 @@ extern "C" QEL_EXPORT void qel_runtime_init(void) { qelrt_start(); }
 extern "C" QEL_EXPORT void qel_runtime_cleanup(void) {
     if (!qelrt_running()) return;
     qelrt_release_all();
-    qelrt_forget_dereferenced();
 }

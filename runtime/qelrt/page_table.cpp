@@ -12,7 +12,7 @@ struct Slot {
     Region *region;
 };
 
-constexpr std::size_t first_capacity = 32;  // the pages of two shared regions
+constexpr std::size_t first_capacity = 32;  // the pages of a run's first four shared regions
 
 Slot first_slots[first_capacity];
 Slot *slots = first_slots;

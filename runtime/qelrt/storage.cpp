@@ -1,17 +1,22 @@
-// Blocks live in zero-filled regions and are never reused.  Small blocks share 128 KiB
-// regions, one after another, with a bitmap marking where each block's bytes begin; a
-// larger block has a region of its own.  Every page of a region is entered in the page
-// table, so the region of an address is one lookup away, and the block within it a
-// short bitmap scan that the size of a small block bounds.
+// Blocks live in zero-filled regions and are never reused.  Small blocks share regions,
+// one after another, with a bitmap marking where each block's bytes begin; a run's first
+// shared region is 4 KiB and each next one twice the last, up to 1 MiB, so that a run
+// that makes little maps little.  A larger block has a region of its own.  A region
+// begins with its descriptor (and a shared one's bitmap), then its blocks.  Every page
+// of a region is entered in the page table, so the region of an address is one lookup
+// away, and the block within it a short bitmap scan that the size of a small block bounds.
 //
-// Regions are mapped by the runtime itself.  Cleanup gives their memory back but keeps
-// their addresses reserved, so that no later run's storage lies where an earlier run's
-// did: a handle or an address of an earlier run then names nothing that a later run holds.
+// A small block's size, and whether it is an array, is the size word in the two bytes
+// just before its first: they end the slot of the block before (or the descriptor's),
+// after that block's zero byte.  A block of 16 bytes so takes 32.
+//
+// Regions are mapped by the runtime itself, each on its own pages.  Cleanup gives their
+// memory back but keeps their addresses reserved, so that no later run's storage lies
+// where an earlier run's did: a handle or an address of an earlier run then names
+// nothing that a later run holds.
 #include "storage.h"
 
 #include <sys/mman.h>
-
-#include <cstdlib>
 
 #include "array_header.h"
 #include "page_table.h"
@@ -19,36 +24,43 @@
 namespace {
 
 constexpr std::size_t granule = 16;
-constexpr std::size_t shared_region_size = 128 * 1024;
+constexpr std::size_t first_shared_capacity = 4 * 1024;
+constexpr std::size_t largest_shared_capacity = 1024 * 1024;
 constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
-constexpr std::size_t bitmap_words = shared_region_size / granule / 64;
 
-// Lies just before each block's bytes.
-struct alignas(granule) BlockHeader {
-    std::size_t size;
-    BlockKind kind;
-};
-static_assert(sizeof(BlockHeader) == granule);
+using SizeWord = std::uint16_t;
+constexpr SizeWord array_bit = 0x8000;
+static_assert(small_block_limit < array_bit);
+
+std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
 }  // namespace
 
 struct alignas(granule) Region {
-    void *mapping;  // what was mapped, to give back
-    std::size_t mapped;
-    unsigned char *base;  // the first page boundary in it
-    std::size_t capacity;
-    std::size_t used;
+    std::size_t capacity;  // all of it, descriptor included
+    std::size_t used;      // the offset the next block would begin at
     Region *next;
+    Block only_block;  // a region of one block: that block; else empty
     bool shared;
-    std::uint64_t starts[bitmap_words];  // shared regions: bit g set when a block begins at granule g
+
+    unsigned char *bytes() { return reinterpret_cast<unsigned char *>(this); }
+    // Shared regions: bit g set when a block begins at granule g.
+    std::uint64_t *starts() { return reinterpret_cast<std::uint64_t *>(this + 1); }
 };
 
 namespace {
 
 Region *regions = nullptr;
 Region *open_region = nullptr;  // the shared region that small blocks go into next
+std::size_t next_shared_capacity = first_shared_capacity;
 
-std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+std::size_t bitmap_bytes(std::size_t capacity) { return round_up(capacity / granule, 64) / 8; }
+
+// Where a shared region's first block begins: after the descriptor, the bitmap and the
+// first block's size word.
+std::size_t first_block_offset(std::size_t capacity) {
+    return round_up(sizeof(Region) + bitmap_bytes(capacity) + sizeof(SizeWord), granule);
+}
 
 void *map_zeroed(std::size_t size) {
     void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -61,69 +73,91 @@ void reserve_only(void *memory, std::size_t size) {
     mmap(memory, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
 }
 
-// Regions are mapped with room to start on a page boundary and, after their pages, for
-// their descriptor.  Fresh pages come zero-filled and are not touched until used.
-Region *new_region(std::size_t capacity, bool shared) {
-    std::size_t extra = qelrt_page_size + sizeof(Region);
-    std::size_t mapped = capacity + extra;
-    void *memory = capacity <= SIZE_MAX - extra ? map_zeroed(mapped) : nullptr;
-    if (memory == nullptr) return nullptr;
-    auto first_page = reinterpret_cast<std::uintptr_t>(memory) / qelrt_page_size + 1;
-    auto *base = reinterpret_cast<unsigned char *>(first_page * qelrt_page_size);
-    auto *region = reinterpret_cast<Region *>(base + capacity);  // zero-filled, bitmap included
+// Fresh pages come zero-filled, descriptor and bitmap included, and are not touched until used.
+Region *new_region(std::size_t capacity, bool shared, std::size_t first_offset) {
+    auto *region = static_cast<Region *>(map_zeroed(capacity));
+    if (region == nullptr) return nullptr;
+    auto first_page = reinterpret_cast<std::uintptr_t>(region) / qelrt_page_size;
     if (!qelrt_pages_insert(first_page, capacity / qelrt_page_size, region)) {
-        reserve_only(memory, mapped);
+        reserve_only(region, capacity);
         return nullptr;
     }
-    region->mapping = memory;
-    region->mapped = mapped;
-    region->base = base;
     region->capacity = capacity;
+    region->used = first_offset;
     region->next = regions;
     region->shared = shared;
     regions = region;
     return region;
 }
 
-void *place_block(Region *region, std::size_t size, BlockKind kind) {
-    auto *header = reinterpret_cast<BlockHeader *>(region->base + region->used);
-    *header = {size, kind};
-    unsigned char *bytes = region->base + region->used + granule;
-    std::size_t start = (region->used + granule) / granule;
-    if (region->shared) region->starts[start / 64] |= std::uint64_t{1} << (start % 64);
-    region->used += granule + round_up(size + 1, granule);  // and the zero byte after it
+void *place_small_block(Region *region, std::size_t size, BlockKind kind) {
+    unsigned char *bytes = region->bytes() + region->used;
+    auto word = static_cast<SizeWord>(size | (kind == BlockKind::array ? array_bit : 0));
+    *reinterpret_cast<SizeWord *>(bytes - sizeof(SizeWord)) = word;
+    std::size_t start = region->used / granule;
+    region->starts()[start / 64] |= std::uint64_t{1} << (start % 64);
+    region->used =
+        round_up(region->used + size + 1 + sizeof(SizeWord), granule);  // zero byte, next size word
     return bytes;
 }
 
+// The last block's size word may end a slot past the region's end, where nothing fits.
+bool fits(const Region *region, std::size_t size) {
+    return region != nullptr && region->used < region->capacity &&
+           region->capacity - region->used > size;  // and the zero byte after it
+}
+
+// The next shared region, of the capacity next in turn, or more when that cannot hold
+// the block.
+Region *new_shared_region(std::size_t size) {
+    std::size_t capacity = next_shared_capacity;
+    while (capacity < first_block_offset(capacity) + size + 1) capacity *= 2;
+    Region *region = new_region(capacity, true, first_block_offset(capacity));
+    if (region != nullptr && capacity < largest_shared_capacity) next_shared_capacity = capacity * 2;
+    return region;
+}
+
 void *allocate_small(std::size_t size, BlockKind kind) {
-    std::size_t needed = granule + round_up(size + 1, granule);
-    if (open_region == nullptr || open_region->capacity - open_region->used < needed) {
-        Region *fresh = new_region(shared_region_size, true);
+    if (!fits(open_region, size)) {
+        Region *fresh = new_shared_region(size);
         if (fresh == nullptr) return nullptr;
         open_region = fresh;
     }
-    return place_block(open_region, size, kind);
+    return place_small_block(open_region, size, kind);
 }
 
 void *allocate_large(std::size_t size, BlockKind kind) {
-    if (size > SIZE_MAX - granule - qelrt_page_size) return nullptr;
-    Region *region = new_region(round_up(granule + size + 1, qelrt_page_size), false);
-    return region != nullptr ? place_block(region, size, kind) : nullptr;
+    constexpr std::size_t offset = sizeof(Region);
+    if (size > SIZE_MAX - offset - qelrt_page_size) return nullptr;
+    Region *region = new_region(round_up(offset + size + 1, qelrt_page_size), false, offset);
+    if (region == nullptr) return nullptr;
+    region->only_block = {region->bytes() + offset, size, kind};
+    return region->only_block.begin;
 }
 
 Region *region_of(std::uintptr_t address) { return qelrt_pages_find(address / qelrt_page_size); }
 
 // The offset in its region of the block whose bytes begin at or before offset, or 0.
-std::size_t block_start_at_or_before(const Region &region, std::size_t offset) {
-    if (!region.shared) return granule;
+std::size_t block_start_at_or_before(Region &region, std::size_t offset) {
     std::size_t at = offset / granule;
     std::size_t word = at / 64;
-    std::uint64_t bits = region.starts[word] & (~std::uint64_t{0} >> (63 - at % 64));
+    const std::uint64_t *starts = region.starts();
+    std::uint64_t bits = starts[word] & (~std::uint64_t{0} >> (63 - at % 64));
     while (bits == 0) {
         if (word == 0) return 0;
-        bits = region.starts[--word];
+        bits = starts[--word];
     }
     return (word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits))) * granule;
+}
+
+// The small block at or before offset, or the empty block.
+Block small_block_at(Region &region, std::size_t offset) {
+    if (offset >= region.used) return {};
+    std::size_t start = block_start_at_or_before(region, offset);
+    if (start == 0) return {};  // in the descriptor, or before the first block
+    SizeWord word = *reinterpret_cast<const SizeWord *>(region.bytes() + start - sizeof(SizeWord));
+    auto kind = (word & array_bit) != 0 ? BlockKind::array : BlockKind::plain;
+    return {region.bytes() + start, static_cast<std::size_t>(word & ~array_bit), kind};
 }
 
 }  // namespace
@@ -133,13 +167,18 @@ StorageState qelrt_storage{};
 void qelrt_start() { qelrt_storage.running = true; }
 
 void qelrt_release_all() {
+    if (regions == nullptr) {  // nothing made, so nothing found or remembered either
+        qelrt_storage.running = false;
+        return;
+    }
     while (regions != nullptr) {
         Region *next = regions->next;
-        reserve_only(regions->mapping, regions->mapped);  // the descriptor lies in it
+        reserve_only(regions, regions->capacity);  // the descriptor lies in it
         regions = next;
     }
     qelrt_pages_clear();
     open_region = nullptr;
+    next_shared_capacity = first_shared_capacity;
     qelrt_storage = {};
 }
 
@@ -149,16 +188,13 @@ void *qelrt_allocate(std::size_t size, BlockKind kind) {
 
 bool qelrt_find_block_slowly(const void *address, Block *found) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
-    const Region *region = region_of(at);
+    Region *region = region_of(at);
     if (region == nullptr) return false;
-    std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region->base);
-    if (offset >= region->used) return false;
-    std::size_t start = block_start_at_or_before(*region, offset);
-    if (start == 0 || offset < start) return false;  // before the first block, or in a header
-    const auto *header = reinterpret_cast<const BlockHeader *>(region->base + start - granule);
-    Block block{region->base + start, header->size, header->kind};
-    if (!qelrt_block_holds(block, address)) return false;  // past the block's end: padding or the next header
-    *found = qelrt_storage.last_found = block;
+    std::size_t offset = at - reinterpret_cast<std::uintptr_t>(region);
+    Block block = region->shared ? small_block_at(*region, offset) : region->only_block;
+    if (!qelrt_block_holds(block, address)) return false;  // in a size word, padding or a zero byte
+    qelrt_storage.recent_found[1] = qelrt_storage.recent_found[0];
+    *found = qelrt_storage.recent_found[0] = block;
     return true;
 }
 

@@ -29,14 +29,15 @@ struct RecentArray {
 struct StorageState {
     bool running;
     RecentArray recent_arrays[2];  // the arrays qelrt_is_block_start accepted last: loops walk two at a time
-    Block last_found;              // the block qelrt_find_block last found
+    Block recent_found[2];         // the blocks qelrt_find_block found last: a join checks two strings
+    Block recent_dereferenced[2];  // the bytes of the blocks qel_deref took addresses in last
 };
 extern StorageState qelrt_storage;
 
 // Whether the runtime has been started and not yet stopped.
 inline bool qelrt_running() { return qelrt_storage.running; }
 void qelrt_start();
-// Releases every block; the runtime is then stopped.
+// Releases every block and forgets every block looked at; the runtime is then stopped.
 void qelrt_release_all();
 
 // A new zero-filled block of size bytes, aligned to 16; null when it cannot be had.
@@ -46,17 +47,26 @@ void *qelrt_allocate(std::size_t size, BlockKind kind);
 // Whether address is where a live block of that kind begins.
 [[gnu::noinline]] bool qelrt_is_block_start(const void *address, BlockKind kind);
 
+// One comparison: below the block's beginning, the difference wraps past every size.
 inline bool qelrt_block_holds(const Block &block, const void *address) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     auto begin = reinterpret_cast<std::uintptr_t>(block.begin);
-    return at >= begin && at - begin < block.size;
+    return at - begin < block.size;
+}
+
+// Whether address lies in one of the blocks found last.
+inline bool qelrt_in_recent_block(const void *address) {
+    return qelrt_block_holds(qelrt_storage.recent_found[0], address) ||
+           qelrt_block_holds(qelrt_storage.recent_found[1], address);
 }
 
 // The live block whose bytes include address, if any.
 inline bool qelrt_find_block(const void *address, Block *found) {
-    if (qelrt_block_holds(qelrt_storage.last_found, address)) {
-        *found = qelrt_storage.last_found;
-        return true;
+    for (const Block &recent : qelrt_storage.recent_found) {
+        if (qelrt_block_holds(recent, address)) {
+            *found = recent;
+            return true;
+        }
     }
     return qelrt_find_block_slowly(address, found);
 }

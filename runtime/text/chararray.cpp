@@ -14,8 +14,8 @@ char *element(qel_array chars, int32_t index) {
 
 }  // namespace
 
-// The chars, and a NUL after them (the storage is zero-filled), so that the array turns
-// back into the same string.
+// The chars, and a NUL after them, so that the array turns back into the same string.
+// Both are stored: another libqelrt need not zero the array.
 extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
     const char *operation = to_chararray_string.operation;
     int32_t length = qeltext_int_length(to_chararray_string, string);
@@ -23,6 +23,7 @@ extern "C" QEL_EXPORT qel_array string_to_chararray(qel_string string) {
     qeltext_check_memory(operation, "a char array", static_cast<size_t>(count) * qeltext_char_size);
     qel_array chars = qel_array_alloc(qeltext_char_size, count);
     for (int32_t i = 0; i < length; ++i) *element(chars, i) = string[i];
+    *element(chars, length) = '\0';
     return chars;
 }
 
@@ -42,5 +43,6 @@ extern "C" QEL_EXPORT qel_string string_from_chararray(qel_array chars) {
     for (int32_t i = 0; i < length; ++i) {
         text[i] = i < static_cast<int32_t>(sizeof first) ? first[i] : *element(chars, i);
     }
+    text[length] = '\0';
     return text;
 }

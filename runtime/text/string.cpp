@@ -23,9 +23,10 @@ extern "C" QEL_EXPORT qel_string string_join(qel_string left, qel_string right) 
     std::size_t right_length = qeltext_length(join_right, right);
     std::size_t size = qeltext_joined_size(operation, left_length, right_length);
     qeltext_check_memory(operation, "a string", size);
-    auto *joined = static_cast<char *>(qel_alloc(size));  // zero-filled: the NUL is there
+    auto *joined = static_cast<char *>(qel_alloc(size));
     // memmove, of the C library's oldest version: one symbol version fewer to check at start-up.
     std::memmove(joined, left, left_length);
     std::memmove(joined + left_length, right, right_length);
+    joined[size - 1] = '\0';  // another libqelrt need not zero what it hands out
     return joined;
 }

@@ -64,7 +64,7 @@ extern "C" QEL_EXPORT qel_string readline(void) {
     if (read < 0) fail_read(line, capacity, errno);
     std::size_t length = text_length(line, static_cast<std::size_t>(read));
     check_memory_for_string(line, length + 1);
-    auto *text = static_cast<char *>(qel_alloc(length + 1));  // zero-filled: the NUL is there
+    auto *text = static_cast<char *>(qel_alloc(length + 1));
     // Copies and looks for a NUL, which would cut the string short, in one pass.
     if (const void *after_nul = memccpy(text, line, '\0', length)) {
         std::size_t offset = static_cast<std::size_t>(static_cast<const char *>(after_nul) - text) - 1;
@@ -72,5 +72,6 @@ extern "C" QEL_EXPORT qel_string readline(void) {
         qel_runtime_error("readline: NUL byte at offset %zu of the input line", offset);
     }
     std::free(line);
+    text[length] = '\0';  // another libqelrt need not zero what it hands out
     return text;
 }

@@ -219,6 +219,35 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
         {"dereference just past a record", [] { qel_deref(static_cast<char *>(qel_alloc(24)) + 24); },
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference of the zero byte after a 16-byte record",
+         [] {
+             auto *record = static_cast<char *>(qel_alloc(16));
+             qel_alloc(16);
+             qel_deref(record + 16);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference between two records, where the second one's size is kept",
+         [] {
+             qel_alloc(16);
+             qel_deref(static_cast<char *>(qel_alloc(16)) - 2);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference before a run's first record",
+         [] { qel_deref(static_cast<char *>(qel_alloc(16)) - 32); },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just past a block of its own",
+         [] { qel_deref(static_cast<char *>(qel_alloc(20000)) + 20000); },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just before a block of its own",
+         [] { qel_deref(static_cast<char *>(qel_alloc(20000)) - 1); },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"string where a record's size is kept",
+         [] {
+             qel_alloc(16);
+             qel_string_tocstr(static_cast<char *>(qel_alloc(16)) - 2);
+         },
+         "runtime error: qel_string_tocstr: the string ADDRESS is neither a string literal nor in the "
+         "runtime's live storage"},
         {"dereference of an array's header", [] { qel_deref(int_array(4)); },
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
         {"dereference of a released record",

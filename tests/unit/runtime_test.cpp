@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "launch.h"
 #include "qelrt.h"
@@ -60,6 +62,30 @@ TEST_F(Runtime, RecordsAreZeroFilledAndSeparate) {
     for (int i = 0; i < 24; ++i) EXPECT_EQ(second[i], 0) << "byte " << i;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % alignof(std::max_align_t), 0u);
     EXPECT_NE(qel_alloc(0), nullptr);
+}
+
+// Blocks of sizes around every rounding the storage makes, small and of their own:
+// each aligned, zero-filled, every byte of it taken by qel_deref, a zero byte after it
+// that no block owns, and filling one changes no other.
+TEST_F(Runtime, BlocksOfEverySizeAreAlignedWholeAndApart) {
+    std::vector<std::pair<unsigned char *, std::size_t>> blocks;
+    for (std::size_t size = 0; size <= 48; ++size)
+        blocks.emplace_back(static_cast<unsigned char *>(qel_alloc(size)), size);
+    for (std::size_t size : {4095, 4096, 16383, 16384, 16385, 70000, 13, 14, 15, 29, 30, 31})
+        blocks.emplace_back(static_cast<unsigned char *>(qel_alloc(size)), size);
+    for (auto [bytes, size] : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % alignof(std::max_align_t), 0u) << size;
+        for (std::size_t i = 0; i < size; ++i) {
+            ASSERT_EQ(bytes[i], 0) << "block of " << size << ", byte " << i;
+            ASSERT_EQ(qel_deref(bytes + i), bytes + i) << "block of " << size << ", byte " << i;
+        }
+        EXPECT_EQ(bytes[size], 0) << "after a block of " << size;
+    }
+    for (auto [bytes, size] : blocks) std::memset(bytes, 0xff, size);
+    for (auto [bytes, size] : blocks) {
+        EXPECT_EQ(bytes[size], 0) << "after a block of " << size << ", all of them filled";
+        EXPECT_EQ(std::strlen(reinterpret_cast<char *>(bytes)), size);
+    }
 }
 
 TEST_F(Runtime, ArrayElementsAreZeroFilledSeparateAndStable) {
