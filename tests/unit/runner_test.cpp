@@ -26,8 +26,9 @@ TEST_F(Runner, ShowsEveryDifferenceWithVisibleBytes) {
     EXPECT_EQ(result.how_it_ended(), "exit status 1");
     expect_contains(
         result.out,
-        {"FAIL minusone  differs in exit status, stdout, result record, trace, stderr (", "stdout differs",
-         "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"", "expected exit status 3, got exit status 0",
+        {"FAIL minusone  qel_runtime_cleanup() after the last call expected; differs in exit status, stdout, "
+         "result record, stderr (",
+         "stdout differs", "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"", "expected exit status 3, got exit status 0",
          "expected 00 ff ff ff fe (5 bytes), got 00 ff ff ff ff (5 bytes)", "> 1 \"something\\n\"",
          "trace differs", "> 2 (no such line)", "\n0 passed, 1 failed\n"});
 }
