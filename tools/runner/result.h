@@ -100,6 +100,7 @@ struct ProgramResult {
     std::optional<SkippedRuns> skipped;   // none: every run was made
     std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
     std::string reproduce;                // a shell command that repeats the root cause's run
+    std::string checks;                   // what the program checks; empty when not said
     double seconds = 0;
     Verdict verdict = Verdict::fail;
 

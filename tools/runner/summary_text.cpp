@@ -41,6 +41,8 @@ std::string failure_summary(const ProgramResult &result) {
     return text;
 }
 
+std::string checks_line(const ProgramResult &result) { return "checks " + result.checks; }
+
 std::string reference_briefs(const std::vector<Difference> &differences) {
     return joined_once(differences, brief_text, true);
 }

@@ -53,6 +53,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
     if (keeps(style.keep, result))
         text += "  kept: " + kept_directory(style.keep, result.name).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
+    if (!result.checks.empty()) text += "  " + checks_line(result) + "\n";
     return text;
 }
 
