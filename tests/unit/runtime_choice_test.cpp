@@ -212,6 +212,39 @@ TEST(OtherRuntime, FaultyVariantsFailNamedAtTheirCall) {
     }
 }
 
+// Where the interface leaves readline's answer open, the suite and the probe take the
+// same answers: at the end of input a failure or the empty string; for a line ending in
+// "\r\n" the line with or without its "\r", never a failure, since the line is whole.
+TEST(OtherRuntime, TheSuiteAndTheProbeGiveOneAnswerWhereReadlineIsLeftOpen) {
+    struct Case {
+        std::string variant;
+        std::string suite_line;  // of the case the variant bears on
+        std::string probe_line;
+    };
+    const Case cases[] = {
+        {"readline-empty-at-end",
+         "PASS greeter.empty-input        conforms; reference differs: readline returns the empty string at "
+         "the "
+         "end of input",
+         "  clean       readline.end-of-input  readline(), standard input empty: returned the string \"\", "
+         "the "
+         "right answer\n"},
+        {"readline-refuses-cr",
+         "FAIL greeter.crlf               readline() ended the run through exit; it must return",
+         "  wrong       readline.crlf          readline(), input \"line\\r\\n\": exit status 3 during the "
+         "call"},
+    };
+    for (const auto &c : cases) {
+        Runtime runtime(all_three, c.variant);
+        auto suite = run_suite({"--runtime", runtime.path(), "greeter"});
+        EXPECT_NE(suite.out.find(c.suite_line), std::string::npos) << c.suite_line << " in\n" << suite.out;
+        auto probe =
+            launch(QEL_PROBE, {"--runtime", runtime.path(), "readline.end-of-input", "readline.crlf"},
+                   {.timeout = std::chrono::seconds(60)});
+        EXPECT_NE(probe.out.find(c.probe_line), std::string::npos) << c.probe_line << " in\n" << probe.out;
+    }
+}
+
 TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     Runtime missing_operation(all_three, "missing-operation"), wrong_soname(all_three, "wrong-soname");
     Runtime not_elf({}), empty({}), unversioned({}), fifo({}), endless({});

@@ -20,11 +20,12 @@ std::vector<std::string> fields_of(const std::string &line) {
     return fields;
 }
 
-// "outside", "within", "open-end", as qelprobe-call lists them.
+// "outside", "within", "open-end", "ends-run", as qelprobe-call lists them.
 std::optional<Contract> contract_named(const std::string &text) {
     if (text == "outside") return Contract::outside;
     if (text == "within") return Contract::within;
     if (text == "open-end") return Contract::open_end;
+    if (text == "ends-run") return Contract::ends_run;
     return std::nullopt;
 }
 

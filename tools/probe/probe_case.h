@@ -15,6 +15,7 @@ enum class Contract {
     outside,   // nothing: failing is right, and so is one of the right answers
     within,    // it answers, with one of the right answers
     open_end,  // it answers with one of the right answers, or fails
+    ends_run,  // it ends the run as a failure, never returning and never with status 0
 };
 
 struct ProbeCase {
