@@ -454,15 +454,18 @@ TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
 }
 
 TEST(Qelprobe, ListsTheCasesWithTheAnswersARightRuntimeGives) {
-    qel::ProcessResult run =
-        run_probe({"--list", "qel_imod.plus-by-minus", "readline.crlf", "qel_imod.by-zero"});
+    qel::ProcessResult run = run_probe(
+        {"--list", "qel_imod.plus-by-minus", "readline.crlf", "qel_imod.by-zero", "qel_abort.message"});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
-    EXPECT_EQ(run.out,
-              "qel_imod.plus-by-minus  qel_imod(7, -2), a negative divisor; right: returned 1\n"
-              "readline.crlf  readline(), input \"line\\r\\n\"; right: returned the string \"line\" or "
-              "returned the "
-              "string \"line\\x0d\"\n"
-              "qel_imod.by-zero  qel_imod(-7, 0), zero divisor\n");
+    EXPECT_EQ(
+        run.out,
+        "qel_imod.plus-by-minus  qel_imod(7, -2), a negative divisor; right: returned 1\n"
+        "readline.crlf  readline(), input \"line\\r\\n\"; right: returned the string \"line\" or "
+        "returned the "
+        "string \"line\\x0d\"\n"
+        "qel_imod.by-zero  qel_imod(-7, 0), zero divisor\n"
+        "qel_abort.message  qel_abort(\"probe: assert failed\"), a message: the run must end in the call; "
+        "right: it ends the run\n");
 }
 
 TEST(Qelprobe, ABaselineItWroteMakesTheSameRunPass) {

@@ -74,7 +74,7 @@ std::vector<ProbeCase> select_cases(const std::vector<ProbeCase> &cases, const N
 std::string case_listing(const std::vector<ProbeCase> &cases) {
     std::string text;
     for (const ProbeCase &probe : cases) {
-        std::string answers;
+        std::string answers = probe.contract == Contract::ends_run ? "; right: it ends the run" : "";
         for (const std::string &answer : probe.answers)
             answers += (answers.empty() ? "; right: " : " or ") + answer;
         text += probe.name + "  " + probe.operation + "(" + probe.arguments + "), " + probe.meaning +

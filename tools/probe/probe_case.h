@@ -51,7 +51,8 @@ std::vector<ProbeCase> list_cases(const std::string &call_program);
 // select_names does.
 std::vector<ProbeCase> select_cases(const std::vector<ProbeCase> &cases, const NameSelection &selection);
 
-// For --list: a case a line, with the answers a correct runtime may give, if any.
+// For --list: a case a line, with the answers a correct runtime may give, if any, or
+// that it ends the run.
 std::string case_listing(const std::vector<ProbeCase> &cases);
 
 }  // namespace qel
