@@ -151,6 +151,17 @@ TEST(OtherRuntime, OutputFormsOfItsOwnConformAndTheReferenceNamesThem) {
 // answer, arguments or ending differ, or, where every call agrees, the console call
 // whose output holds the first byte of stdout that differs.  The program's line and its
 // details lead with it.
+#ifdef QEL_SANITIZED
+// A sanitized program stops at its own store through the misaligned address, after the call.
+const std::vector<std::string> unscaled_element_address = {
+    "FAIL storeload                  the run made no call after qel_deref(A1[3]); expected qel_array_sub(A1, "
+    "2, 4) next;"};
+#else
+const std::vector<std::string> unscaled_element_address = {
+    "FAIL storeload                  printint(0), expected printint(23); differs in stdout\n",
+    "  trace differs:\n    printint(0), expected printint(23)\n"};
+#endif
+
 TEST(OtherRuntime, FaultyVariantsFailNamedAtTheirCall) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"abort-exits-0",
@@ -172,9 +183,7 @@ TEST(OtherRuntime, FaultyVariantsFailNamedAtTheirCall) {
           "holds \"-\"\n",
           "  stdout differs:\n    println(\"\") should write \"\\n\" at byte 63 of stdout, which holds "
           "\"-\"\n    no single form of printint and println explains byte 63 of stdout\n"}},
-        {"element-unscaled",
-         {"FAIL storeload                  printint(0), expected printint(23); differs in stdout\n",
-          "  trace differs:\n    printint(0), expected printint(23)\n"}},
+        {"element-unscaled", unscaled_element_address},
         {"printint-unsigned",
          {"FAIL intops                     printint(-2147483648) should write \"-2147483648\" at byte 0 of "
           "stdout, which holds \"2147483648 \"\n",
