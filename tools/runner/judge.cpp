@@ -249,6 +249,17 @@ bool names_a_call(const Difference &difference) {
                        [](const Note &note) { return std::holds_alternative<CallDiffers>(note); });
 }
 
+// A run that meets an outcome accepted besides ours passes: where it differs from ours is
+// the runtime's choice, told by the bytes, not a fault to name at a call.
+std::vector<Difference> without_calls_named(std::vector<Difference> differences) {
+    for (auto &difference : differences) {
+        std::erase_if(difference.notes, [](const Note &note) {
+            return std::holds_alternative<CallDiffers>(note) || std::holds_alternative<OutputOfCall>(note);
+        });
+    }
+    return differences;
+}
+
 std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns &runs) {
     Findings findings(expected);
     findings.ending(runs.with_file, nullptr);
@@ -297,10 +308,11 @@ std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &ru
         for (const auto &accepted : expected.accepted) {
             std::vector<Difference> other = judge_as_accepted(expected, accepted, runs);
             if (!meets_required(other)) continue;
-            other.insert(other.begin(), Difference{Level::reference,
-                                                   Aspect::outcome,
-                                                   RunName::with_file,
-                                                   {OtherOutcome{accepted.about, std::move(found)}}});
+            other.insert(other.begin(),
+                         Difference{Level::reference,
+                                    Aspect::outcome,
+                                    RunName::with_file,
+                                    {OtherOutcome{accepted.about, without_calls_named(std::move(found))}}});
             found = std::move(other);
             break;
         }
