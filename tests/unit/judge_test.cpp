@@ -395,6 +395,10 @@ TEST(Judge, AnOutcomeAcceptedBesidesOursHoldsItsFindingsAgainstOurs) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->about, "readline keeps the \\r");
     EXPECT_EQ(qel::kinds_of(other->ours), "stdout, trace");
+    // A run that passes is reported as it always was: by bytes, no call named.
+    for (const auto &difference : other->ours)
+        EXPECT_TRUE(qel::detail_first_line(difference).starts_with("first difference at byte"))
+            << qel::detail_first_line(difference);
 }
 
 // The report leads with what fails the level judged and tells the reference's part apart.
