@@ -55,6 +55,19 @@ Difference from_later_run(Difference found, std::string err) {
     return found;
 }
 
+// The trace's first call that differs: a long string argument is cut on the program's line.
+Difference call_differs() {
+    std::string line(40, 'a');
+    qel::CallDifference call;
+    call.kind = qel::CallDifference::Kind::call;
+    call.expected = qel::calls_of("print(\"" + line + "\")\n").front();
+    call.actual = qel::calls_of("print(\"" + line + "b\")\n").front();
+    return {.level = Level::required,
+            .aspect = Aspect::trace,
+            .run = RunName::traced,
+            .notes = {qel::CallDiffers{call}}};
+}
+
 qel::OutputForms int_form(std::string prefix, std::string suffix) {
     qel::OutputForms forms;
     forms.int_prefix = std::move(prefix);
@@ -112,6 +125,20 @@ TEST(FindingText, WordsEachKindOfFindingFromItsFacts) {
          "    first difference at byte 0 (line 1); 4 bytes expected, 0 bytes seen\n"
          "    expected:\n    > 1 \"a()\\n\"\n    actual:\n    > 1 (no such line)\n",
          "a()\n", ""},
+        {"the first call that differs", call_differs(), "trace",
+         "print(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...), expected print(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...)",
+         "    print(\"" + std::string(40, 'a') + "b\"), expected print(\"" + std::string(40, 'a') + "\")\n",
+         "", ""},
+        {"the console call whose output differs",
+         {Level::required,
+          Aspect::standard_output,
+          RunName::with_file,
+          {qel::OutputOfCall{"println(\"\")", 63, "\n", "-"}}},
+         "stdout",
+         "println(\"\") should write \"\\n\" at byte 63 of stdout, which holds \"-\"",
+         "    println(\"\") should write \"\\n\" at byte 63 of stdout, which holds \"-\"\n",
+         "",
+         ""},
         {"the trace's ending alone",
          {Level::reference, Aspect::trace_ending, RunName::traced},
          "trace",

@@ -181,7 +181,7 @@ TEST_F(Runner, AJsonFindingHoldsWhatWasExpectedAndSeen) {
 }
 
 // A failure's reproduce command, as the table prints it, is a member of the case in JSON
-// and the last line of the failure's body in JUnit.
+// and a line of the failure's body in JUnit.
 TEST_F(Runner, AFailureSaysHowToReproduceItInEveryReport) {
     break_minusone();
     fs::path json = output_.path() / "report.json", junit = output_.path() / "junit.xml";
@@ -193,9 +193,9 @@ TEST_F(Runner, AFailureSaysHowToReproduceItInEveryReport) {
     std::string command = result.out.substr(start, result.out.find('\n', start) - start);
     EXPECT_NE(qel::read_file(json).find("\"reproduce\": " + qel::json_string(command)), std::string::npos)
         << qel::read_file(json);
-    EXPECT_NE(qel::read_file(junit).find("reproduce: " + qel::xml_text(command) + "\n</failure>"),
-              std::string::npos)
-        << qel::read_file(junit);
+    std::string xml = qel::read_file(junit);
+    std::string failure = xml.substr(0, xml.find("</failure>"));
+    EXPECT_NE(failure.find("\nreproduce: " + qel::xml_text(command) + "\n"), std::string::npos) << xml;
     EXPECT_EQ(junit_problems(junit), "");
 }
 

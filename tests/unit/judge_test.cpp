@@ -100,9 +100,9 @@ TEST(Judge, FailingProgramAtBothLevels) {
              runs_of(killed, "qel_runtime_init()\nqel_abort(\"m\") -> signal 11 (Segmentation fault)\n"),
              true, "killed by signal 11 (Segmentation fault) (ours 71), message, trace ending",
              "exit status, stderr, trace"},
-            {"a qel_error that returns",
+            {"a qel_abort that returns, the program ending the run itself",
              runs_of(exited(1, "before\n", "m\n", status_byte), "qel_runtime_init()\nqel_abort(\"m\")\n"),
-             true, "exit status 1 (ours 71), message, trace ending", "exit status, stderr, trace"},
+             false, "exit status 1 (ours 71), message", "trace, exit status, stderr"},
             {"a success", runs_of(exited(0, "before\n", "", status_byte), ours_trace), false, "message",
              "exit status, stderr"},
             {"a result line after the output", runs_of(exited(3, "before\n7\n", "", status_byte), ours_trace),
@@ -377,7 +377,7 @@ TEST(Judge, AcceptsTheOutcomesLeftOpenAndNothingElse) {
              "ff), trace ending",
              "outcome, exit status, result record, trace"},
             {"a byte more than the line", runs_of(exited(0, "a\r\r\n-1\n", "", record), kept), false, "",
-             "stdout, trace"},
+             "trace, stdout"},
             {"the \\r kept in stdout only", runs_of(exited(0, "a\r\n-1\n", "", record), ours), false, "",
              "stdout"},
         });
@@ -395,6 +395,10 @@ TEST(Judge, AnOutcomeAcceptedBesidesOursHoldsItsFindingsAgainstOurs) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->about, "readline keeps the \\r");
     EXPECT_EQ(qel::kinds_of(other->ours), "stdout, trace");
+    // A run that passes is reported as it always was: by bytes, no call named.
+    for (const auto &difference : other->ours)
+        EXPECT_TRUE(qel::detail_first_line(difference).starts_with("first difference at byte"))
+            << qel::detail_first_line(difference);
 }
 
 // The report leads with what fails the level judged and tells the reference's part apart.

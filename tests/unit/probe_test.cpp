@@ -73,6 +73,7 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     const qel::ProbeCase two_answers =
         case_of(qel::Contract::within, {"returned the string \"line\"", "returned the string \"line\\x0d\""});
     const qel::ProbeCase open_end = case_of(qel::Contract::open_end, {"returned the string \"last\""});
+    const qel::ProbeCase ends_run = case_of(qel::Contract::ends_run);
     struct Case {
         const char *what;
         const qel::ProbeCase &probe;
@@ -150,6 +151,19 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
         {"open end: another answer", open_end, came_back("returned the string \"las\""),
          exited_after_markers(0, "earlier ", ""), Verdict::wrong,
          "returned the string \"las\"; right: returned the string \"last\""},
+        // A call that must end the run: failing is right, with a message and what was printed kept.
+        {"ends the run: failed with a message", ends_run, calling,
+         exited_after_markers(72, "earlier ", "error: m\n"), Verdict::clean, "exit status 72: error: m"},
+        {"ends the run: aborted", ends_run, calling, killed_after_markers(SIGABRT, "earlier ", "m\n"),
+         Verdict::clean, "killed by signal 6 (Aborted): m"},
+        {"ends the run: returned", ends_run, came_back("returned"), exited_after_markers(0, "earlier ", ""),
+         Verdict::wrong, "returned; it must end the run"},
+        {"ends the run: returned, then the program failed", ends_run, came_back("returned"),
+         exited_after_markers(1, "earlier ", "m\n"), Verdict::wrong, "returned; it must end the run"},
+        {"ends the run: status 0 inside the call", ends_run, calling, exited_after_markers(0, "earlier ", ""),
+         Verdict::wrong, "exit status 0 during the call"},
+        {"ends the run: earlier output gone", ends_run, calling, exited_after_markers(72, "", "m\n"),
+         Verdict::lost_output, "exit status 72; printed before, \"earlier \", but stdout holds \"\""},
         // What the libraries did while they loaded is not the call's.
         {"a banner at load, then a message", outside, calling,
          exited(70, "banner\n" + marker + "earlier ", "loaded\n" + marker + "bad\n"), Verdict::clean,
@@ -390,6 +404,55 @@ TEST(Qelprobe, FindsEachFaultyReadlineWrong) {
     }
 }
 
+// Faults that no single call shows: storage a later call reuses, blocks after odd-sized
+// ones unaligned, and an ending that returns or reports success.  Each variant is found
+// wrong where it fails, and its other cases of the kind stay clean.
+TEST(Qelprobe, FindsFaultsOfStorageKeptAndOfEndingsWrong) {
+    struct Variant {
+        const char *directory;
+        std::vector<std::string> cases;
+        std::vector<Found> found;
+    };
+    const Variant variants[] = {
+        {"independent-readline-one-buffer",
+         {"readline.*-kept", "readline.next-line"},
+         {{"  wrong       readline.first-line-kept ",
+           "returned the string \"third\"; right: returned the string \"first\""},
+          {"  wrong       readline.second-line-kept ",
+           "returned the string \"third\"; right: returned the string \"second\""},
+          {"  clean       readline.next-line ", "the right answer"}}},
+        {"independent-join-one-buffer",
+         {"string_join.*"},
+         {{"  wrong       string_join.first-kept ",
+           "returned the string \"ijkl\"; right: returned the string \"abcd\""},
+          {"  wrong       string_join.inner-kept ",
+           "returned the string \"ghij\"; right: returned the string \"abcd\""},
+          {"  wrong       string_join.join-of-join-kept ",
+           "returned the string \"ghij\"; right: returned the string \"abcdef\""},
+          {"  clean       string_join.joined ", "the right answer"}}},
+        {"independent-alloc-unaligned",
+         {"*.after-odd-sizes", "qel_alloc.two-records"},
+         {{"  wrong       qel_alloc.after-odd-sizes ", "returned 3; right: returned 0"},
+          {"  clean       qel_array_alloc.after-odd-sizes ", "returned 0, the right answer"},
+          {"  clean       qel_alloc.two-records ", "the right answer"}}},
+        {"independent-error-returns",
+         {"qel_error.message", "qel_abort.message"},
+         {{"  wrong       qel_error.message ", "returned; it must end the run"},
+          {"  clean       qel_abort.message ", "exit status 4: probe: assert failed"}}},
+        {"independent-abort-exits-0",
+         {"qel_error.message", "qel_abort.message"},
+         {{"  wrong       qel_abort.message ", "exit status 0 during the call"},
+          {"  clean       qel_error.message ", "exit status 5: probe: error"}}},
+    };
+    for (const Variant &variant : variants) {
+        SCOPED_TRACE(variant.directory);
+        qel::ProcessResult run = run_probe(with(
+            {"--runtime", std::string(QEL_INDEPENDENT_VARIANTS_DIR "/") + variant.directory}, variant.cases));
+        EXPECT_EQ(run.how_it_ended(), "exit status 1") << run.err;
+        expect_case_lines(run.out, variant.found);
+    }
+}
+
 TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
     qel::ProcessResult run = run_probe({});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.out;
@@ -400,15 +463,18 @@ TEST(Qelprobe, OurRuntimeTakesEveryCaseCleanly) {
 }
 
 TEST(Qelprobe, ListsTheCasesWithTheAnswersARightRuntimeGives) {
-    qel::ProcessResult run =
-        run_probe({"--list", "qel_imod.plus-by-minus", "readline.crlf", "qel_imod.by-zero"});
+    qel::ProcessResult run = run_probe(
+        {"--list", "qel_imod.plus-by-minus", "readline.crlf", "qel_imod.by-zero", "qel_abort.message"});
     EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
-    EXPECT_EQ(run.out,
-              "qel_imod.plus-by-minus  qel_imod(7, -2), a negative divisor; right: returned 1\n"
-              "readline.crlf  readline(), input \"line\\r\\n\"; right: returned the string \"line\" or "
-              "returned the "
-              "string \"line\\x0d\"\n"
-              "qel_imod.by-zero  qel_imod(-7, 0), zero divisor\n");
+    EXPECT_EQ(
+        run.out,
+        "qel_imod.plus-by-minus  qel_imod(7, -2), a negative divisor; right: returned 1\n"
+        "readline.crlf  readline(), input \"line\\r\\n\"; right: returned the string \"line\" or "
+        "returned the "
+        "string \"line\\x0d\"\n"
+        "qel_imod.by-zero  qel_imod(-7, 0), zero divisor\n"
+        "qel_abort.message  qel_abort(\"probe: assert failed\"), a message: the run must end in the call; "
+        "right: it ends the run\n");
 }
 
 TEST(Qelprobe, ABaselineItWroteMakesTheSameRunPass) {

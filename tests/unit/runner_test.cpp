@@ -26,8 +26,9 @@ TEST_F(Runner, ShowsEveryDifferenceWithVisibleBytes) {
     EXPECT_EQ(result.how_it_ended(), "exit status 1");
     expect_contains(
         result.out,
-        {"FAIL minusone  differs in exit status, stdout, result record, trace, stderr (", "stdout differs",
-         "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"", "expected exit status 3, got exit status 0",
+        {"FAIL minusone  qel_runtime_cleanup() after the last call expected; differs in exit status, stdout, "
+         "result record, stderr (",
+         "stdout differs", "> 1 \"-1 \\n\"", "> 1 \"-1\\n\"", "expected exit status 3, got exit status 0",
          "expected 00 ff ff ff fe (5 bytes), got 00 ff ff ff ff (5 bytes)", "> 1 \"something\\n\"",
          "trace differs", "> 2 (no such line)", "\n0 passed, 1 failed\n"});
 }
@@ -161,6 +162,36 @@ TEST_F(Runner, EachCaseOfAProgramStandsOnItsOwn) {
     EXPECT_EQ(all.how_it_ended(), "exit status 1") << "the program's name lists every case, 8 of which pass";
     expect_contains(all.out, {"XFAIL greeter.empty-line", "XPASS greeter.crlf",
                               "0 passed, 0 failed, 1 expected to fail, 8 passed unexpectedly\n"});
+}
+
+// What a program checks, a line of PROGRAM/checks for all its cases: under its name in
+// `--list -v`, and as the last line of a failure's details, in the table and in JUnit.
+TEST_F(Runner, AFailuresDetailsEndWithWhatTheProgramChecks) {
+    write("minusone", "checks", "the result line of -1\n");
+    auto listed = run({"--list", "-v"});
+    EXPECT_EQ(listed.how_it_ended(), "exit status 0");
+    expect_contains(listed.out, {"minusone   libqelrt.so.1\n    checks the result line of -1\nsumassert  "});
+    EXPECT_EQ(run({"--list"}).out.find("checks"), std::string::npos) << "only with -v";
+
+    break_minusone();
+    std::filesystem::path junit = output_.path() / "junit.xml";
+    auto failed = run({"--junit", junit.string()});
+    EXPECT_EQ(failed.how_it_ended(), "exit status 1");
+    expect_contains(failed.out, {"  checks the result line of -1\n\n1 passed, 1 failed\n"});
+    expect_contains(qel::read_file(junit), {"checks the result line of -1\n</failure>"});
+
+    std::filesystem::remove(expected_ / "minusone" / "checks");
+    EXPECT_EQ(run({}).out.find("checks"), std::string::npos) << "a program that says nothing of it";
+}
+
+// Every program of the suite says what it checks, in one short line.
+TEST(Expectations, EveryProgramSaysWhatItChecks) {
+    for (const auto &entry : std::filesystem::directory_iterator(QEL_EXPECTED_DIR)) {
+        std::filesystem::path file = entry.path() / "checks";
+        std::string text = std::filesystem::exists(file) ? qel::read_file(file) : "";
+        EXPECT_TRUE(text.size() > 1 && text.find('\n') == text.size() - 1) << file;
+        EXPECT_LE(text.size(), 200u) << file;
+    }
 }
 
 TEST(TextDifference, ShowsAMissingFinalLineFeed) {

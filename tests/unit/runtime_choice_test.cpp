@@ -99,8 +99,9 @@ TEST(OtherRuntime, TheReferenceLevelCanBeAnotherRuntimesRuns) {
     auto differs =
         run_suite({"--runtime", faulty.path(), "--reference-runtime", independent.string(), "intops"});
     EXPECT_EQ(differs.how_it_ended(), "exit status 1") << differs.out;
-    for (const char *part : {"FAIL intops  differs in stdout, trace\n", "  traces:\n",
-                             "    qel_imod(5, -2) = -1                    | qel_imod(5, -2) = 1\n"})
+    for (const char *part :
+         {"FAIL intops  qel_imod(5, -2) returned -1, expected 1; differs in stdout\n", "  traces:\n",
+          "    qel_imod(5, -2) = -1                    | qel_imod(5, -2) = 1\n"})
         EXPECT_NE(differs.out.find(part), std::string::npos) << part << " in\n" << differs.out;
 
     auto ours = run_suite({"--reference-runtime", independent.string(), "arrays"});
@@ -164,9 +165,7 @@ TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
     Runtime runtime(all_three);
     auto required = run_suite({"--runtime", runtime.path()});
     for (const char *line :
-         {"PASS abort                      conforms; reference differs: exit status 1 (ours 72), message, "
-          "trace "
-          "ending\n",
+         {"PASS abort                      conforms; reference differs: exit status 5 (ours 72), message\n",
           "PASS arrays                     conforms; reference differs: exit status 3 (ours 70), message\n",
           "PASS greeter.crlf               conforms; reference differs: readline takes \"\\n\" alone for the "
           "line end and keeps the \"\\r\"\n",
@@ -177,12 +176,12 @@ TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
     }
     auto reference = run_suite({"--runtime", runtime.path(), "--reference"});
     EXPECT_EQ(reference.how_it_ended(), "exit status 1");
-    for (const char *line : {"FAIL abort                      differs in exit status, stderr, trace\n",
+    for (const char *line : {"FAIL abort                      differs in exit status, stderr\n",
                              "FAIL arrays                     differs in exit status, stderr\n",
                              "FAIL greeter.crlf               differs in outcome\n",
                              "FAIL greeter.empty-input        differs in exit status, stderr\n",
                              "FAIL sumassert                  differs in exit status, stdout, stderr\n",
-                             "expected exit status 72 (ours), got exit status 1"}) {
+                             "expected exit status 72 (ours), got exit status 5"}) {
         EXPECT_NE(reference.out.find(line), std::string::npos) << line << " in\n" << reference.out;
     }
     EXPECT_EQ(last_line(reference.out), "20 passed, 5 failed");
@@ -226,23 +225,69 @@ TEST(OtherRuntime, OutputFormsOfItsOwnConformAndTheReferenceNamesThem) {
         EXPECT_NE(reference.out.find(part), std::string::npos) << part << " in\n" << reference.out;
 }
 
-TEST(OtherRuntime, FaultyVariantsFail) {
+// Each fault is named at the call that shows it: the first call of the trace whose
+// answer, arguments or ending differ, or, where every call agrees, the console call
+// whose output holds the first byte of stdout that differs.  The program's line and its
+// details lead with it.
+#ifdef QEL_SANITIZED
+// A sanitized program stops at its own store through the misaligned address, after the call.
+const std::vector<std::string> unscaled_element_address = {
+    "FAIL storeload                  the run made no call after qel_deref(A1[3]); expected qel_array_sub(A1, "
+    "2, 4) next;"};
+#else
+const std::vector<std::string> unscaled_element_address = {
+    "FAIL storeload                  printint(0), expected printint(23); differs in stdout\n",
+    "  trace differs:\n    printint(0), expected printint(23)\n"};
+#endif
+
+TEST(OtherRuntime, FaultyVariantsFailNamedAtTheirCall) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"abort-exits-0",
          {"FAIL sumassert                  differs in exit status; reference also differs: stdout, message\n",
           "expected a failure (an exit status other than 0, or a signal), got exit status 0"}},
+        {"error-returns",
+         {"FAIL abort                      qel_error(\"assertion failure\") returned; it must end the run; "
+          "reference also differs: exit status 1 (ours 72), message\n",
+          "  trace differs:\n    qel_error(\"assertion failure\") returned; it must end the run\n"}},
+        {"quotient-floored",
+         {"FAIL intops                     qel_idiv(-25, 2) returned -13, expected -12; differs in stdout\n",
+          "  trace differs:\n    qel_idiv(-25, 2) returned -13, expected -12\n",
+          "  also stdout: printint(-12) should write \"-12\" at byte 64 of stdout, which holds \"-13\"\n"}},
+        {"remainder-divisor-sign",
+         {"FAIL intops                     qel_imod(5, -2) returned -1, expected 1; differs in stdout\n",
+          "  trace differs:\n    qel_imod(5, -2) returned -1, expected 1\n"}},
+        {"println-empty-writes-nothing",
+         {"FAIL intops                     println(\"\") should write \"\\n\" at byte 63 of stdout, which "
+          "holds \"-\"\n",
+          "  stdout differs:\n    println(\"\") should write \"\\n\" at byte 63 of stdout, which holds "
+          "\"-\"\n    no single form of printint and println explains byte 63 of stdout\n"}},
+        {"element-unscaled", unscaled_element_address},
         {"printint-unsigned",
-         {"FAIL intops                     differs in stdout\n",
+         {"FAIL intops                     printint(-2147483648) should write \"-2147483648\" at byte 0 of "
+          "stdout, which holds \"2147483648 \"\n",
           "    no single form of printint and println explains byte 0 of stdout\n",
           "    > 1 \"2147483648   2147483647   4294966921   "}},
         {"line-end-changes",
-         {"FAIL intops                     differs in stdout\n",
+         {"FAIL intops                     println(\"Testing inequalities   ... should write",
+          "    println(\"Testing inequalities   \") should write \"Testing inequalities   \\n\" at byte 135 "
+          "of "
+          "stdout, which holds \"Testing inequalities   \\r\"\n",
           "    no single form of printint and println explains byte 158 of stdout\n"}},
-        {"readline-fixed-buffer", {"FAIL greeter.long-line          differs in stdout, trace\n"}},
-        {"readline-trims", {"FAIL greeter.punctuation        differs in stdout, trace\n"}},
+        {"readline-fixed-buffer",
+         {"FAIL greeter.long-line          readline() returned \"abcdefghijklmnopqrstuvwxyzABCDE... (255 "
+          "bytes), "
+          "expected \"abcdefghijklmnopqrstuvwxyzABCDE... (1048576 bytes); differs in stdout\n"}},
+        {"readline-trims",
+         {"FAIL greeter.punctuation        readline() returned \"Ann-Marie O'Neil,\\tEsq.; (\\\"Q\\\"..., "
+          "expected \"  Ann-Marie O'Neil,\\tEsq.; (\\\"Q...; differs in stdout\n",
+          "    readline() returned \"Ann-Marie O'Neil,\\tEsq.; (\\\"Q\\\" & co.) ?!\", expected \"  "
+          "Ann-Marie "
+          "O'Neil,\\tEsq.; (\\\"Q\\\" & co.) ?!  \"\n"}},
         {"readline-chops-last-byte",
-         {"FAIL greeter.no-final-line-end  differs in stdout, trace\n",
-          "> 1 \"What's your name? Hello, ab!\\n\""}},
+         {"FAIL greeter.no-final-line-end  readline() returned \"ab\", expected \"abc\"; differs in stdout\n",
+          "  also stdout: print(\"Hello, abc!\\n\") should write \"Hello, abc!\\n\" at byte 18 of stdout, "
+          "which "
+          "holds \"Hello, ab!\\n0\"\n"}},
     };
     for (const auto &[variant, parts] : cases) {
         Runtime runtime(all_three, variant);
@@ -263,6 +308,39 @@ TEST(OtherRuntime, ANameThatMeansAnotherDirectoryInEachProcessIsResolvedOnce) {
                              {.directory = runtime.path(), .timeout = std::chrono::seconds(120)});
         EXPECT_EQ(result.how_it_ended(), "exit status 1") << strictness << "\n" << result.out << result.err;
         EXPECT_NE(result.out.find("FAIL intops"), std::string::npos) << strictness << "\n" << result.out;
+    }
+}
+
+// Where the interface leaves readline's answer open, the suite and the probe take the
+// same answers: at the end of input a failure or the empty string; for a line ending in
+// "\r\n" the line with or without its "\r", never a failure, since the line is whole.
+TEST(OtherRuntime, TheSuiteAndTheProbeGiveOneAnswerWhereReadlineIsLeftOpen) {
+    struct Case {
+        std::string variant;
+        std::string suite_line;  // of the case the variant bears on
+        std::string probe_line;
+    };
+    const Case cases[] = {
+        {"readline-empty-at-end",
+         "PASS greeter.empty-input        conforms; reference differs: readline returns the empty string at "
+         "the "
+         "end of input",
+         "  clean       readline.end-of-input  readline(), standard input empty: returned the string \"\", "
+         "the "
+         "right answer\n"},
+        {"readline-refuses-cr",
+         "FAIL greeter.crlf               readline() ended the run through exit; it must return",
+         "  wrong       readline.crlf          readline(), input \"line\\r\\n\": exit status 3 during the "
+         "call"},
+    };
+    for (const auto &c : cases) {
+        Runtime runtime(all_three, c.variant);
+        auto suite = run_suite({"--runtime", runtime.path(), "greeter"});
+        EXPECT_NE(suite.out.find(c.suite_line), std::string::npos) << c.suite_line << " in\n" << suite.out;
+        auto probe =
+            launch(QEL_PROBE, {"--runtime", runtime.path(), "readline.end-of-input", "readline.crlf"},
+                   {.timeout = std::chrono::seconds(60)});
+        EXPECT_NE(probe.out.find(c.probe_line), std::string::npos) << c.probe_line << " in\n" << probe.out;
     }
 }
 

@@ -40,7 +40,8 @@ enum class Start { running, not_started };
 //   within     it answers, with one of the right answers
 //   open_end   it answers with one of the right answers, or fails: the interface
 //              leaves the outcome open (end of input) but fixes any answer
-enum class Contract { outside, within, open_end };
+//   ends_run   it ends the run as a failure: it never returns, and never ends with status 0
+enum class Contract { outside, within, open_end, ends_run };
 
 inline constexpr std::size_t most_answers = 2;
 

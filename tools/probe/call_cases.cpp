@@ -133,6 +133,56 @@ Returned bytes_kept_by_first_record() {
     return integer(kept);
 }
 
+// How many of the records or int arrays made after ones of odd sizes (1, 3, 5, 7 bytes
+// or chars) are not aligned for their fields: a pointer's alignment for a record, an
+// int's for an int element.
+constexpr std::int32_t odd_sizes[] = {1, 3, 5, 7};
+
+Returned misaligned_records_after_odd_ones() {
+    std::int32_t misaligned = 0;
+    for (std::int32_t odd : odd_sizes) {
+        qel_alloc(static_cast<std::size_t>(odd));
+        auto address = reinterpret_cast<std::uintptr_t>(qel_alloc(16));
+        misaligned += address % alignof(void *) != 0;
+    }
+    return integer(misaligned);
+}
+
+Returned misaligned_int_arrays_after_odd_ones() {
+    std::int32_t misaligned = 0;
+    for (std::int32_t odd : odd_sizes) {
+        chars(odd);
+        auto address = reinterpret_cast<std::uintptr_t>(qel_array_sub(ints(2), 0, 4));
+        misaligned += address % alignof(std::int32_t) != 0;
+    }
+    return integer(misaligned);
+}
+
+// Lines read one after another, each kept: the one asked for is read back after the
+// later reads and a join.
+Returned line_kept(int which) {
+    stdin_holding("first\nsecond\nthird\n", 19);
+    qel_string lines[3] = {readline(), readline(), readline()};
+    string_join("later", "join");
+    return string_value(lines[which]);
+}
+
+// Joins kept: the inner join of a join of a join, the outer one, or the first of two
+// joins, read back after a later join.
+Returned inner_join_kept(bool outer) {
+    qel_string inner = string_join("ab", "cd");
+    qel_string joined = string_join(inner, "ef");
+    string_join("gh", "ij");
+    return string_value(outer ? joined : inner);
+}
+
+Returned first_join_kept() {
+    qel_string first = string_join("ab", "cd");
+    string_join("ef", "gh");
+    string_join("ij", "kl");
+    return string_value(first);
+}
+
 Returned print_many_ints() {
     for (int i = 0; i < 40000; ++i) printint(1234567890);
     return nothing();
@@ -143,6 +193,7 @@ Returned print_many_ints() {
 #define BEFORE "earlier output "
 #define WITHIN Contract::within
 #define OPEN_END Contract::open_end
+#define ENDS_RUN Contract::ends_run
 #define OUTSIDE Contract::outside
 
 }  // namespace
@@ -328,6 +379,15 @@ const CallCase cases[] = {
      bytes_kept_by_first_record,
      WITHIN,
      {"returned 16"}},
+    {"qel_alloc.after-odd-sizes",
+     "qel_alloc",
+     "1, 16, 3, 16, 5, 16, 7, 16",
+     "records of 16 bytes after odd-sized ones, counting those not aligned for a pointer",
+     BEFORE,
+     RUNNING,
+     misaligned_records_after_odd_ones,
+     WITHIN,
+     {"returned 0"}},
     {"qel_alloc.size-max", "qel_alloc", "SIZE_MAX", "size no memory holds", BEFORE, RUNNING,
      [] { return address(qel_alloc(SIZE_MAX)); }},
     {"qel_alloc.huge", "qel_alloc", "SIZE_MAX - 8", "size just below the largest", BEFORE, RUNNING,
@@ -350,6 +410,15 @@ const CallCase cases[] = {
      [] { return address(ints(0)); },
      WITHIN,
      {"returned an address"}},
+    {"qel_array_alloc.after-odd-sizes",
+     "qel_array_alloc",
+     "1, 1; 4, 2; 1, 3; 4, 2; 1, 5; 4, 2; 1, 7; 4, 2",
+     "int arrays after char arrays of odd counts, counting those whose element 0 is not aligned for an int",
+     BEFORE,
+     RUNNING,
+     misaligned_int_arrays_after_odd_ones,
+     WITHIN,
+     {"returned 0"}},
     {"qel_array_sub.first-index",
      "qel_array_sub",
      "A(50 ints), 0, 4",
@@ -532,6 +601,28 @@ const CallCase cases[] = {
          qel_abort(nullptr);
          return nothing();
      }},
+    {"qel_abort.message",
+     "qel_abort",
+     "\"probe: assert failed\"",
+     "a message: the run must end in the call",
+     BEFORE,
+     RUNNING,
+     [] {
+         qel_abort("probe: assert failed");
+         return nothing();
+     },
+     ENDS_RUN},
+    {"qel_error.message",
+     "qel_error",
+     "\"probe: error\"",
+     "a message: the run must end in the call, without the exit(1) a program follows it with",
+     BEFORE,
+     RUNNING,
+     [] {
+         qel_error("probe: error");
+         return nothing();
+     },
+     ENDS_RUN},
     {"qel_error.null", "qel_error", "NULL", "null message (then exit(1), as a program does)", BEFORE, RUNNING,
      [] {
          qel_error(nullptr);
@@ -632,6 +723,24 @@ const CallCase cases[] = {
      },
      WITHIN,
      {"returned the string \"second\""}},
+    {"readline.first-line-kept",
+     "readline",
+     "",
+     "input \"first\\nsecond\\nthird\\n\", the first line read back after two more and a join",
+     BEFORE,
+     RUNNING,
+     [] { return line_kept(0); },
+     WITHIN,
+     {"returned the string \"first\""}},
+    {"readline.second-line-kept",
+     "readline",
+     "",
+     "input \"first\\nsecond\\nthird\\n\", the second line read back after one more and a join",
+     BEFORE,
+     RUNNING,
+     [] { return line_kept(1); },
+     WITHIN,
+     {"returned the string \"second\""}},
     {"readline.blanks",
      "readline",
      "",
@@ -689,16 +798,30 @@ const CallCase cases[] = {
      },
      WITHIN,
      {"returned the string \"\\xc3\\xa9t\\xc3\\xa9\""}},
-    {"readline.end-of-input", "readline", "", "standard input empty", BEFORE, RUNNING,
+    {"readline.end-of-input",
+     "readline",
+     "",
+     "standard input empty",
+     BEFORE,
+     RUNNING,
      [] {
          replace_stdin(open("/dev/null", O_RDONLY));
          return string_value(readline());
-     }},
-    {"readline.read-error", "readline", "", "standard input a directory", BEFORE, RUNNING,
+     },
+     OPEN_END,
+     {"returned the string \"\""}},
+    {"readline.read-error",
+     "readline",
+     "",
+     "standard input a directory",
+     BEFORE,
+     RUNNING,
      [] {
          replace_stdin(open("/", O_RDONLY | O_DIRECTORY));
          return string_value(readline());
-     }},
+     },
+     OPEN_END,
+     {"returned the string \"\""}},
     {"readline.nul-byte", "readline", "", "input line \"ab\\0cd\"", BEFORE, RUNNING,
      [] {
          stdin_holding("ab\0cd\n", 6);
@@ -817,6 +940,33 @@ const CallCase cases[] = {
      [] { return string_value(string_join(string_join("a", "b"), "c")); },
      WITHIN,
      {"returned the string \"abc\""}},
+    {"string_join.first-kept",
+     "string_join",
+     "\"ab\", \"cd\"",
+     "the first of three joins, read back after the other two",
+     BEFORE,
+     RUNNING,
+     first_join_kept,
+     WITHIN,
+     {"returned the string \"abcd\""}},
+    {"string_join.inner-kept",
+     "string_join",
+     "\"ab\", \"cd\"",
+     "a join joined again, read back after that join and a later one",
+     BEFORE,
+     RUNNING,
+     [] { return inner_join_kept(false); },
+     WITHIN,
+     {"returned the string \"abcd\""}},
+    {"string_join.join-of-join-kept",
+     "string_join",
+     "string_join(\"ab\", \"cd\"), \"ef\"",
+     "a join of a join, read back after a later join",
+     BEFORE,
+     RUNNING,
+     [] { return inner_join_kept(true); },
+     WITHIN,
+     {"returned the string \"abcdef\""}},
     {"string_length.null", "string_length", "NULL", "null string", BEFORE, RUNNING,
      [] { return integer(string_length(nullptr)); }},
     {"string_length.forged", "string_length", "0x1", "string at an unmapped address", BEFORE, RUNNING,

@@ -72,6 +72,8 @@ ProbeResult came_back(const ProbeCase &probe, const CallRecord &call, const Proc
     std::string after = ended_normally(run) ? "" : ", then " + run.how_it_ended();
     if (auto crash = crash_of(run)) return {Verdict::crashed, call.returned + ", then " + *crash};
     bool right = std::find(probe.answers.begin(), probe.answers.end(), call.returned) != probe.answers.end();
+    if (probe.contract == Contract::ends_run)
+        return {Verdict::wrong, call.returned + "; it must end the run"};
     if (right && after.empty()) return {Verdict::clean, call.returned + ", the right answer"};
     if (right) return {Verdict::wrong, call.returned + ", the right answer" + after};
     if (probe.contract == Contract::outside) return {Verdict::accepted, call.returned + after};

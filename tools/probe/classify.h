@@ -12,7 +12,8 @@ namespace qel {
 //                sanitizer's report did, whenever it came
 //   wrong        the call came back with an answer other than the right ones, where the
 //                description fixes the answer; or a call within the contract did not
-//                come back; or the run ended where no call had gone wrong: while the
+//                come back; or one that must end the run came back, or ended it with
+//                status 0; or the run ended where no call had gone wrong: while the
 //                libraries loaded, before the call, after a right answer
 //   accepted     a call outside the contract came back, or ended the run with status 0
 //   lost output  it ended, but what was printed before is gone, or nothing says why

@@ -4,7 +4,7 @@
 //
 //   qelprobe-call --list   prints the table: name, operation, arguments, meaning, what
 //                          is printed before the call, the contract ("outside",
-//                          "within", "open-end") and what a correct runtime may give
+//                          "within", "open-end", "ends-run") and what a correct runtime may give
 //                          back (none or more), tab-separated, a case a line
 //   qelprobe-call CASE     starts the runtime (unless the case says not to), writes the
 //                          stream markers, prints what the case prints before, makes
@@ -52,6 +52,7 @@ const char *contract_name(Contract contract) {
         case Contract::outside: return "outside";
         case Contract::within: return "within";
         case Contract::open_end: return "open-end";
+        case Contract::ends_run: return "ends-run";
     }
     return "outside";
 }

@@ -20,11 +20,12 @@ std::vector<std::string> fields_of(const std::string &line) {
     return fields;
 }
 
-// "outside", "within", "open-end", as qelprobe-call lists them.
+// "outside", "within", "open-end", "ends-run", as qelprobe-call lists them.
 std::optional<Contract> contract_named(const std::string &text) {
     if (text == "outside") return Contract::outside;
     if (text == "within") return Contract::within;
     if (text == "open-end") return Contract::open_end;
+    if (text == "ends-run") return Contract::ends_run;
     return std::nullopt;
 }
 
@@ -73,7 +74,7 @@ std::vector<ProbeCase> select_cases(const std::vector<ProbeCase> &cases, const N
 std::string case_listing(const std::vector<ProbeCase> &cases) {
     std::string text;
     for (const ProbeCase &probe : cases) {
-        std::string answers;
+        std::string answers = probe.contract == Contract::ends_run ? "; right: it ends the run" : "";
         for (const std::string &answer : probe.answers)
             answers += (answers.empty() ? "; right: " : " or ") + answer;
         text += probe.name + "  " + probe.operation + "(" + probe.arguments + "), " + probe.meaning +

@@ -15,6 +15,7 @@ enum class Contract {
     outside,   // nothing: failing is right, and so is one of the right answers
     within,    // it answers, with one of the right answers
     open_end,  // it answers with one of the right answers, or fails
+    ends_run,  // it ends the run as a failure, never returning and never with status 0
 };
 
 struct ProbeCase {
@@ -50,7 +51,8 @@ std::vector<ProbeCase> list_cases(const std::string &call_program);
 // select_names does.
 std::vector<ProbeCase> select_cases(const std::vector<ProbeCase> &cases, const NameSelection &selection);
 
-// For --list: a case a line, with the answers a correct runtime may give, if any.
+// For --list: a case a line, with the answers a correct runtime may give, if any, or
+// that it ends the run.
 std::string case_listing(const std::vector<ProbeCase> &cases);
 
 }  // namespace qel

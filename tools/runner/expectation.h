@@ -6,6 +6,7 @@
 //             side (see README, "Expected outcomes")
 //   trace     the expected trace
 //   stdin     the input, when the program reads any
+//   checks    what the program checks, a line; PROGRAM/checks for all its cases
 //   accepts/NAME/   another outcome that the required level accepts where the interface
 //             leaves the answer open: its stdout, trace and a one-column outcome with `about`
 #pragma once
@@ -44,6 +45,7 @@ struct Expectation {
     std::string program;  // the program it runs: "minusone", "greeter"
     std::string out;
     std::optional<std::filesystem::path> input;
+    std::string checks;  // what the program checks, in a line; empty when not said
     std::optional<std::string> trace;
     Demands required;
     Demands reference;

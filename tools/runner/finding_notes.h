@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "call_comparison.h"
 #include "forms.h"
 
 namespace qel {
@@ -50,6 +51,21 @@ struct OtherOutcome {
     std::vector<Difference> ours;  // the findings against ours
 };
 
-using Note = std::variant<Remark, UnexplainedByte, FormNotOurs, StrayFile, MissingProgram, OtherOutcome>;
+// The first call of the trace whose arguments, answer or ending differ from the expected.
+struct CallDiffers {
+    CallDifference difference;
+};
+
+// The console call whose output holds the first byte of stdout that differs, and what
+// it should write.
+struct OutputOfCall {
+    std::string call;        // "println(\"\")"
+    std::size_t offset = 0;  // where its output starts in stdout
+    std::string expected;    // what it writes, under the forms learnt
+    std::string actual;      // the bytes of stdout in its place
+};
+
+using Note = std::variant<Remark, UnexplainedByte, FormNotOurs, StrayFile, MissingProgram, OtherOutcome,
+                          CallDiffers, OutputOfCall>;
 
 }  // namespace qel

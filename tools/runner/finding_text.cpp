@@ -1,5 +1,6 @@
 #include "finding_text.h"
 
+#include "call_difference_text.h"
 #include "difference.h"
 #include "escape.h"
 #include "runs.h"
@@ -9,6 +10,8 @@ namespace qel {
 namespace {
 
 constexpr const char *indent = "    ";
+constexpr std::size_t shown_call_bytes = 200;  // of a call and its output, in the detail
+constexpr std::size_t brief_call_bytes = 32;   // on the program's line
 
 const char *aspect_word(Aspect aspect) {
     switch (aspect) {
@@ -124,6 +127,19 @@ const char *remark_words(Remark remark) {
     return "";
 }
 
+std::string cut_visible(const std::string &text, std::size_t longest) {
+    if (text.size() <= longest) return visible(text);
+    return visible(text.substr(0, longest)) + "...";
+}
+
+// "println(\"\") should write \"\\n\" at byte 63 of stdout, which holds \"-\"", each text
+// cut at `longest` bytes.
+std::string output_of_call_words(const OutputOfCall &note, std::size_t longest) {
+    std::string call = note.call.size() <= longest ? note.call : note.call.substr(0, longest) + "...";
+    return call + " should write " + cut_visible(note.expected, longest) + " at byte " +
+           std::to_string(note.offset) + " of stdout, which holds " + cut_visible(note.actual, longest);
+}
+
 // The lines of one note.
 struct NoteLines {
     std::vector<std::string> &lines;
@@ -136,6 +152,10 @@ struct NoteLines {
     void operator()(const FormNotOurs &note) const { lines.push_back(form_words(note)); }
     void operator()(const StrayFile &note) const { lines.push_back(note.name); }
     void operator()(const MissingProgram &note) const { lines.push_back(note.path + " does not exist"); }
+    void operator()(const CallDiffers &note) const { lines.push_back(call_difference_text(note.difference)); }
+    void operator()(const OutputOfCall &note) const {
+        lines.push_back(output_of_call_words(note, shown_call_bytes));
+    }
     void operator()(const OtherOutcome &note) const {
         lines.push_back(note.about + "; against ours:");
         for (const auto &difference : note.ours)
@@ -161,6 +181,10 @@ std::string comparison(const Difference &difference) {
 
 }  // namespace
 
+bool names_its_call(const Difference &difference) {
+    return first_note<CallDiffers>(difference) != nullptr || first_note<OutputOfCall>(difference) != nullptr;
+}
+
 std::string what_text(const Difference &difference) {
     return std::string(aspect_word(difference.aspect)) + run_words(difference);
 }
@@ -172,8 +196,10 @@ std::string brief_text(const Difference &difference) {
         case Aspect::exit_status: return status_brief(difference);
         case Aspect::processes_left: return "left a process running";
         case Aspect::standard_output: {
-            const auto *form = first_note<FormNotOurs>(difference);
-            return form ? form_words(*form) : what_text(difference);
+            if (const auto *form = first_note<FormNotOurs>(difference)) return form_words(*form);
+            if (const auto *call = first_note<OutputOfCall>(difference))
+                return output_of_call_words(*call, brief_call_bytes);
+            return what_text(difference);
         }
         case Aspect::standard_error: return difference.level == Level::reference ? "message" : "stderr";
         case Aspect::result_record: return record_brief(difference);
@@ -183,8 +209,11 @@ std::string brief_text(const Difference &difference) {
             const auto *other = first_note<OtherOutcome>(difference);
             return other ? other->about : what_text(difference);
         }
-        case Aspect::program:
-        case Aspect::trace: break;
+        case Aspect::trace: {
+            const auto *call = first_note<CallDiffers>(difference);
+            return call ? call_difference_brief(call->difference, brief_call_bytes) : what_text(difference);
+        }
+        case Aspect::program: break;
     }
     return what_text(difference);
 }

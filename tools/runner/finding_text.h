@@ -13,8 +13,13 @@ namespace qel {
 // What differed, with the run when it is not the first: "exit status when traced".
 std::string what_text(const Difference &difference);
 
-// For the program's line: "exit status 3 (ours 70)", "message", "result file 00 (ours empty)".
+// For the program's line: "exit status 3 (ours 70)", "message", "result file 00 (ours empty)",
+// the call at fault: "qel_idiv(-25, 2) returned -13, expected -12".
 std::string brief_text(const Difference &difference);
+
+// Whether the finding names the call at fault: the first call of the trace that differs,
+// or the console call whose output does.  The program's line then leads with it.
+bool names_its_call(const Difference &difference);
 
 // The notes, a line each, as the detail tells them first (without its indent).
 std::vector<std::string> note_lines(const Difference &difference);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "call_comparison.h"
 #include "difference.h"
 #include "forms.h"
+#include "output_calls.h"
 
 namespace qel {
 
@@ -50,6 +52,7 @@ class Findings {
     void leftovers(const Run &run, const Run *first);
     void output(const Run &run);
     OutputMatch match_output(const std::string &out) const;
+    std::optional<OutputOfCall> output_of_call(const OutputMatch &match, const std::string &out) const;
     void message(const Run &run);
     void record(const Run &run);
     void same_output(const Run &run, const Run &first);
@@ -122,12 +125,24 @@ OutputMatch Findings::match_output(const std::string &out) const {
     return {false, 0, match.partial, render(*segments, match.partial), UnexplainedByte{match.furthest}};
 }
 
+// The console call of the expected trace that writes the first byte that differs.
+std::optional<OutputOfCall> Findings::output_of_call(const OutputMatch &match, const std::string &out) const {
+    if (!expected_.trace) return std::nullopt;
+    std::size_t offset = first_difference_of(match.expected, out);
+    auto call = call_writing(*expected_.trace, match.forms, offset);
+    // The trace and the expected stdout must tell the same output for the trace to name its call.
+    if (!call || match.expected.compare(call->start, call->text.size(), call->text) != 0) return std::nullopt;
+    return OutputOfCall{call->call, call->start, call->text,
+                        out.substr(std::min(call->start, out.size()), call->text.size())};
+}
+
 void Findings::output(const Run &run) {
     const std::string &out = run.process.out;
     if (out == expected_.out) return;
     OutputMatch match = match_output(out);
     if (!match.matched) {
         std::vector<Note> notes;
+        if (auto call = output_of_call(match, out)) notes.emplace_back(*call);
         if (match.unexplained) notes.emplace_back(*match.unexplained);
         add_bytes(Level::required, Aspect::standard_output, match.expected, out, std::move(notes));
         return;
@@ -183,6 +198,12 @@ void Findings::trace(const Run &run) {
     }
     std::string actual = run.trace.value_or("");
     if (actual == *expected_.trace) return;
+    auto call =
+        run.trace ? first_call_difference(calls_of(*expected_.trace), calls_of(actual)) : std::nullopt;
+    if (call) {
+        add_bytes(Level::required, Aspect::trace, *expected_.trace, actual, {CallDiffers{*call}});
+        return;
+    }
     bool ending_only = expected_.fails() && without_ending(actual) == without_ending(*expected_.trace);
     if (ending_only) {
         add_bytes(Level::reference, Aspect::trace_ending, *expected_.trace, actual);
@@ -222,6 +243,22 @@ bool holds_result_line(std::string_view text) {
 }
 
 namespace {
+
+bool names_a_call(const Difference &difference) {
+    return std::any_of(difference.notes.begin(), difference.notes.end(),
+                       [](const Note &note) { return std::holds_alternative<CallDiffers>(note); });
+}
+
+// A run that meets an outcome accepted besides ours passes: where it differs from ours is
+// the runtime's choice, told by the bytes, not a fault to name at a call.
+std::vector<Difference> without_calls_named(std::vector<Difference> differences) {
+    for (auto &difference : differences) {
+        std::erase_if(difference.notes, [](const Note &note) {
+            return std::holds_alternative<CallDiffers>(note) || std::holds_alternative<OutputOfCall>(note);
+        });
+    }
+    return differences;
+}
 
 std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns &runs) {
     Findings findings(expected);
@@ -271,17 +308,23 @@ std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &ru
         for (const auto &accepted : expected.accepted) {
             std::vector<Difference> other = judge_as_accepted(expected, accepted, runs);
             if (!meets_required(other)) continue;
-            other.insert(other.begin(), Difference{Level::reference,
-                                                   Aspect::outcome,
-                                                   RunName::with_file,
-                                                   {OtherOutcome{accepted.about, std::move(found)}}});
+            other.insert(other.begin(),
+                         Difference{Level::reference,
+                                    Aspect::outcome,
+                                    RunName::with_file,
+                                    {OtherOutcome{accepted.about, without_calls_named(std::move(found))}}});
             found = std::move(other);
             break;
         }
     }
-    // What fails the required level leads; what differs from the reference only follows.
-    std::stable_partition(found.begin(), found.end(),
-                          [](const Difference &d) { return d.level == Level::required; });
+    // What fails the required level leads, a run that did not finish or the call at
+    // fault first; what differs from the reference only follows.
+    auto rank = [](const Difference &d) {
+        if (d.level == Level::reference) return 2;
+        return d.stopped || names_a_call(d) ? 0 : 1;
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const Difference &a, const Difference &b) { return rank(a) < rank(b); });
     return found;
 }
 

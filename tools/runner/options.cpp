@@ -110,9 +110,12 @@ CommandLine suite_command_line(Options &options, bool &reference) {
                 "judge the reference level against the runs of the runtime DIR holds (ours for any "
                 "library it lacks) instead of our expected outcomes"},
                [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
-        flag({"--list"},
-             {"", "print the programs, with the libraries each links, and exit", "Which programs"},
-             options.list),
+        flag(
+            {"--list"},
+            {"",
+             "print the programs, with the libraries each links, and exit; with -v, what each program checks",
+             "Which programs"},
+            options.list),
         flag({"--returning"}, {"", "only the programs expected to return normally (status 0)"},
              options.returning_only),
         valued({"--expect-fail"},

@@ -39,6 +39,7 @@ std::string details_of(const ProgramResult &result) {
         details += what_text(difference) + " differs:\n" + detail_text(difference);
     if (result.skipped) details += "skipped: " + skipped_text(result.skipped) + "\n";
     if (!result.reproduce.empty()) details += "reproduce: " + result.reproduce + "\n";
+    if (!result.checks.empty()) details += checks_line(result) + "\n";
     return details;
 }
 

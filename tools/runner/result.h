@@ -102,6 +102,7 @@ struct ProgramResult {
     std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
     std::string reproduce;                // a shell command that repeats the root cause's run
     std::string traces_beside;            // against a reference runtime: both traces, side by side
+    std::string checks;                   // what the program checks; empty when not said
     double seconds = 0;
     Verdict verdict = Verdict::fail;
 

@@ -98,6 +98,7 @@ std::string case_listing(const Options &options, const std::vector<Expectation> 
         std::string line = name + std::string(width - name.size(), ' ') + " ";
         for (const auto &library : runtime_libraries_of(program)) line += " " + library;
         text += line + "\n";
+        if (options.verbose && !expectation.checks.empty()) text += "    checks " + expectation.checks + "\n";
     }
     return text;
 }

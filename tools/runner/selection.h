@@ -28,7 +28,8 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
 std::vector<std::filesystem::path> existing_programs(const Options &options,
                                                      const std::vector<Expectation> &expectations);
 
-// For --list: a case a line, with the libraries its program links.
+// For --list: a case a line, with the libraries its program links; with -v, what its
+// program checks on a line of its own below.
 std::string case_listing(const Options &options, const std::vector<Expectation> &expectations);
 
 }  // namespace qel

@@ -31,14 +31,17 @@ std::string failure_summary(const ProgramResult &result) {
     const auto differences = failing_differences(result);
     if (differences.empty()) return "";
     const Difference &root = differences.front();
-    std::string text = root.stopped ? brief_text(root) : "differs in " + kinds_of(differences);
-    if (root.stopped && differences.size() > 1)
+    bool named = root.stopped || names_its_call(root);
+    std::string text = named ? brief_text(root) : "differs in " + kinds_of(differences);
+    if (named && differences.size() > 1)
         text += "; differs in " + kinds_of({differences.begin() + 1, differences.end()});
     std::string reference_only = reference_briefs(reference_only_differences(result));
     if (!reference_only.empty()) text += "; reference also differs: " + reference_only;
     if (result.skipped) text += "; later runs skipped";
     return text;
 }
+
+std::string checks_line(const ProgramResult &result) { return "checks " + result.checks; }
 
 std::string reference_briefs(const std::vector<Difference> &differences) {
     return joined_once(differences, brief_text, true);

@@ -56,6 +56,7 @@ std::string details_of_one(const ProgramResult &result, const TableStyle &style)
         text += "  kept: " + kept_directory(style.keep, visible_inline(result.name)).string() + "/\n";
     if (!result.reproduce.empty()) text += "  reproduce: " + result.reproduce + "\n";
     if (!result.traces_beside.empty()) text += "  traces:\n" + result.traces_beside;
+    if (!result.checks.empty()) text += "  " + checks_line(result) + "\n";
     return text;
 }
 
