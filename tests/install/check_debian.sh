@@ -30,11 +30,15 @@ echo "ok: libqelrt-dev and qelsuite depend on libqelrt1 $version, which needs on
 command -v lintian >/dev/null || fail "lintian is not installed (Debian: lintian)"
 lintian --fail-on error "${debs[@]}" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
 echo "ok: lintian reports no error ($(grep -c '^W: ' "$work/lintian.txt" || true) warnings)"
+grep -E 'package-name-doesnt-match-sonames|shared-library-lacks-version' "$work/lintian.txt" &&
+    fail "lintian takes a private library for a public one"
 
 root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 prefix=$root/usr
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+[ -f "$prefix/lib/$multiarch/qelsuite/libqeltrace.so" ] && [ ! -e "$prefix/lib/$multiarch/libqeltrace.so" ] ||
+    fail "the tracer's preload library is not in its private folder lib/$multiarch/qelsuite/"
 for doc in libqelrt1 libqelrt-dev qelsuite; do
     [ -f "$prefix/share/doc/$doc/copyright" ] && [ -f "$prefix/share/doc/$doc/changelog.gz" ] ||
         fail "$doc has no copyright or changelog"

@@ -18,6 +18,9 @@ mv "$work/first" "$work/moved"
 prefix=$work/moved
 [ ! -e "$prefix/share/doc" ] || fail "a plain install holds the Debian packages' documents"
 echo "ok: installed and moved"
+[ -f "$prefix/lib/qelsuite/libqeltrace.so" ] && [ ! -e "$prefix/lib/libqeltrace.so" ] ||
+    fail "the tracer's preload library is not in its private folder lib/qelsuite/"
+echo "ok: the tracer's preload library lies in lib/qelsuite/"
 
 check_c_consumers "$prefix" "$prefix/lib/pkgconfig" "$source" "$work"
 

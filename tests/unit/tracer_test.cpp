@@ -356,3 +356,62 @@ TEST(Qeltrace, GivesASuiteProgramItsInput) {
 }
 
 }  // namespace
+
+// The tools copied into FOLDER/bin: they find the tracer where they look for it in the
+// build, under FOLDER.  `tracer` empty: FOLDER's libraries are the build's own, through
+// a link; else FOLDER holds only that file as the tracer library.
+fs::path copied_tools(const fs::path &folder, const fs::path &tracer) {
+    fs::path built = fs::path(QEL_TRACE_COMMAND).parent_path().parent_path();
+    fs::path bin = folder / fs::relative(fs::path(QEL_TRACE_COMMAND).parent_path(), built);
+    fs::path tracer_dir = fs::relative(fs::path(QEL_TRACER_LIBRARY).parent_path(), built);  // lib/qelsuite
+    fs::create_directories(bin);
+    for (const char *tool : {QEL_TRACE_COMMAND, QEL_RUNNER})
+        fs::copy_file(tool, bin / fs::path(tool).filename());
+    if (tracer.empty()) {
+        fs::path libraries = *tracer_dir.begin();
+        fs::create_directory_symlink(built / libraries, folder / libraries);
+    } else {
+        fs::create_directories(folder / tracer_dir);
+        fs::create_symlink(tracer, folder / tracer_dir / "libqeltrace.so");
+    }
+    return bin;
+}
+
+// The dynamic linker splits LD_PRELOAD at blanks and colons: an install whose path holds
+// a blank still loads the tracer, one it cannot be given to is refused, and a tracer that
+// did not load is never taken for a program that made no call.
+TEST(Qeltrace, LoadsTheTracerFromAnInstallWhosePathHoldsABlank) {
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path junk = scratch.path() / "junk.so";
+    qel::write_file(junk, "not a library\n");
+    struct Case {
+        const char *folder;
+        fs::path tracer;
+        const char *stderr_has;
+        const char *run_ended;
+    };
+    const Case cases[] = {
+        {"my tools", "", "", "exit status 0"},
+        {"tools", junk, "qeltrace: the tracer library was not loaded into ", "exit status 125"},
+        {"my:tools", QEL_TRACER_LIBRARY, "cannot be preloaded: its name holds ':'", "exit status 2"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.folder);
+        fs::path bin = copied_tools(scratch.path() / each.folder, each.tracer);
+        fs::path trace = scratch.path() / "trace";
+        qel::ProcessResult run =
+            launch((bin / "qeltrace").string(), {"-o", trace.string(), QEL_TRACE_FIXTURE});
+        EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("made no call"), std::string::npos) << run.err;
+        EXPECT_EQ(run.how_it_ended(), each.run_ended);
+        if (each.tracer.empty()) {
+            EXPECT_EQ(qel::read_file(trace), traced(QEL_TRACE_FIXTURE, {}).trace);
+            qel::ProcessResult suite =
+                launch((bin / "qelsuite").string(),
+                       {"--programs", QEL_PROGRAM_DIR, "--expected", QEL_EXPECTED_DIR, "minusone"},
+                       {.timeout = std::chrono::seconds(60)});
+            EXPECT_EQ(suite.how_it_ended(), "exit status 0") << suite.out << suite.err;
+        }
+        fs::remove(trace);
+    }
+}

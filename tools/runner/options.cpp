@@ -46,6 +46,19 @@ std::filesystem::path tracer_library(const std::string &text) {
     return library;
 }
 
+// The tracer the runs preload, once the command line has chosen it: the suite's own lies
+// alone in its folder, one given with --tracer perhaps among other libraries.
+std::optional<TracerPreload> chosen_tracer(const std::optional<std::filesystem::path> &library, bool own) {
+    if (!library) return std::nullopt;
+    if (!std::filesystem::is_regular_file(*library))
+        throw UsageError("no tracer library at " + library->string() + " (--no-trace skips traces)");
+    try {
+        return tracer_preload(*library, own);
+    } catch (const std::runtime_error &error) {
+        throw UsageError(std::string(error.what()) + " (--no-trace skips traces)");
+    }
+}
+
 unsigned cpu_count() {
     unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;
@@ -118,7 +131,8 @@ void print_usage(std::FILE *stream) {
 Options parse_options(int argc, char **argv) {
     Options options;
     options.run.program_dir = default_program_dir();
-    options.run.tracer_library = default_tracer_library();
+    std::optional<std::filesystem::path> tracer = default_tracer_library();
+    bool own_tracer = true;
     options.expected_dir = default_expected_dir();
     options.limits.jobs = cpu_count();
     bool reference = false;
@@ -141,8 +155,12 @@ Options parse_options(int argc, char **argv) {
                    options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
                }),
         valued({"--expected"}, [&](const std::string &v) { options.expected_dir = v; }),
-        valued({"--tracer"}, [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
-        OptionSpec{{"--no-trace"}, false, [&](const std::string &) { options.run.tracer_library.reset(); }},
+        valued({"--tracer"},
+               [&](const std::string &v) {
+                   tracer = tracer_library(v);
+                   own_tracer = false;
+               }),
+        OptionSpec{{"--no-trace"}, false, [&](const std::string &) { tracer.reset(); }},
         valued({"--junit"}, [&](const std::string &v) { options.junit_file = v; }),
         valued({"--json"}, [&](const std::string &v) { options.json_file = v; }),
         valued({"--junit-suite"}, [&](const std::string &v) { options.junit_suite = v; }),
@@ -174,10 +192,7 @@ Options parse_options(int argc, char **argv) {
     if (options.help || options.version) return options;
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
-    if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {
-        throw UsageError("no tracer library at " + options.run.tracer_library->string() +
-                         " (--no-trace skips traces)");
-    }
+    options.run.tracer = chosen_tracer(tracer, own_tracer);
     return options;
 }
 

@@ -17,6 +17,7 @@
 #include "runtime_selection.h"
 #include "trace_variables.h"
 #include "traced_run.h"
+#include "tracer_preload.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int usage_status = 2;
 constexpr int refused_runtime_status = 2;
+constexpr int unloadable_tracer_status = 2;
 constexpr int cannot_execute_status = 126;
 constexpr int not_found_status = 127;
 constexpr int killed_status_base = 128;
@@ -44,10 +46,12 @@ void usage(std::FILE *stream) {
         "options (split at blanks) read before the command line's.\n"
         "Exit status: the program's own when it exited and its whole trace was written;\n"
         "128+N when signal N ended it, or ended qeltrace (SIGTERM, SIGHUP), which then\n"
-        "ended the program; 125 when the trace could not be written in full (whatever the\n"
-        "program did); 126 when PROGRAM cannot be executed; 127 when it or the tracer\n"
-        "library is not found; 2 when called wrongly, when --runtime refuses DIR, or when\n"
-        "the program calls an operation that no loaded library defines.\n",
+        "ended the program; 125 when the trace could not be written in full, or the tracer\n"
+        "was never loaded (whatever the program did); 126 when PROGRAM cannot be executed;\n"
+        "127 when it or the tracer library is not found; 2 when called wrongly, when\n"
+        "--runtime refuses DIR, when the tracer library's path cannot be handed to the\n"
+        "dynamic linker, or when the program calls an operation that no loaded library\n"
+        "defines.\n",
         stream);
 }
 
@@ -166,7 +170,12 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
         bool missing = run.start_error == ENOENT || run.start_error == ENOTDIR;
         return missing ? not_found_status : cannot_execute_status;
     }
-    if (!run.call_traced && !run.write_failed)
+    if (!run.tracer_loaded)
+        std::fprintf(stderr,
+                     "qeltrace: the tracer library was not loaded into %s (a statically linked program, "
+                     "or one started without LD_PRELOAD); nothing was traced\n",
+                     program.c_str());
+    else if (!run.call_traced && !run.write_failed)
         std::fprintf(stderr, "qeltrace: %s made no call into the runtime libraries; the trace is empty\n",
                      program.c_str());
     if (run.signal != 0)
@@ -180,6 +189,7 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
         std::fprintf(stderr, "qeltrace: the trace of %s could not be written in full\n", program.c_str());
         return qel::trace_report::trace_failure_status;
     }
+    if (!run.tracer_loaded) return qel::trace_report::trace_failure_status;
     return run.signal != 0 ? killed_status_base + run.signal : run.exit_status;
 }
 
@@ -206,7 +216,14 @@ static int run_tracer(int argc, char **argv) {
         std::fprintf(stderr, "qeltrace: the tracer library %s is missing\n", tracer.c_str());
         return not_found_status;
     }
-    prepend("LD_PRELOAD", tracer.string());
+    try {
+        qel::TracerPreload preload = qel::tracer_preload(tracer, true);
+        if (preload.search_first) prepend("LD_LIBRARY_PATH", *preload.search_first);
+        prepend("LD_PRELOAD", preload.preload);
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "qeltrace: %s\n", error.what());
+        return unloadable_tracer_status;
+    }
 
     try {
         return account_for(qel::run_traced(arguments, program.input), name);

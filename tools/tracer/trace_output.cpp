@@ -118,6 +118,7 @@ std::string process_mark() {
 
 void open() {
     open_report_channel();
+    report(trace_report::tracer_loaded);
     int truncate = learn_first_process() ? O_TRUNC : 0;
     const char *path = std::getenv(trace_variables::trace_file);
     if (path == nullptr) return;

@@ -101,6 +101,7 @@ void read_reports(int fd, TracedRun &run) {
     ssize_t count;
     while ((count = read(fd, facts, sizeof facts)) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
+            if (facts[i] == trace_report::tracer_loaded) run.tracer_loaded = true;
             if (facts[i] == trace_report::call_traced) run.call_traced = true;
             if (facts[i] == trace_report::write_failed) run.write_failed = true;
         }

@@ -12,8 +12,9 @@ struct TracedRun {
     bool exited = false;
     int exit_status = 0;
     int signal = 0;
-    bool call_traced = false;   // the library wrote at least one call
-    bool write_failed = false;  // the trace could not be opened or written in full
+    bool tracer_loaded = false;  // the library started in at least one process
+    bool call_traced = false;    // the library wrote at least one call
+    bool write_failed = false;   // the trace could not be opened or written in full
     // SIGTERM or SIGHUP that qeltrace received, and passed on to end the program.
     int stopped_by = 0;
     bool killed = false;  // the program outlived the grace period and was killed
