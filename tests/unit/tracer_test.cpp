@@ -415,3 +415,30 @@ TEST(Qeltrace, LoadsTheTracerFromAnInstallWhosePathHoldsABlank) {
         fs::remove(trace);
     }
 }
+
+// qeltrace started with some of its standard streams closed: a descriptor it opens for
+// itself may then take one of their numbers, yet the program reads its case's input as
+// descriptor 0 and writes its output and messages where they belong.
+TEST(Qeltrace, GivesTheInputAsDescriptorZeroWhateverItWasStartedWith) {
+    fs::path one_line = fs::path(QEL_EXPECTED_DIR) / "greeter" / "cases" / "one-line";
+    struct Case {
+        const char *closed;
+        std::vector<int> descriptors;
+    };
+    const Case cases[] = {{"stdin", {0}}, {"stdin and stderr", {0, 2}}, {"stderr", {2}}};
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.closed);
+        qel::TemporaryDirectory scratch("qeltrace");
+        std::string trace = (scratch.path() / "trace").string();
+        qel::ProcessResult run = run_in_child([&] {
+            unsetenv("QEL_RESULT_FILE");
+            for (int fd : each.descriptors) close(fd);
+            execl(QEL_TRACE_COMMAND, "qeltrace", "-o", trace.c_str(), "greeter.one-line",
+                  static_cast<char *>(nullptr));
+            _exit(91);
+        });
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+        EXPECT_EQ(run.out, qel::read_file(one_line / "stdout"));
+        EXPECT_EQ(qel::read_file(trace), qel::read_file(one_line / "trace"));
+    }
+}

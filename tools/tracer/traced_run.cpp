@@ -20,11 +20,31 @@ namespace qel {
 
 namespace {
 
+// qeltrace's own descriptors stay off 0, 1 and 2, which are the program's streams: one
+// of them closed when qeltrace starts is handed on closed, never as one of qeltrace's
+// files, and a file meant for one of them is moved onto it by dup2, which clears
+// close-on-exec (a dup2 onto itself would leave it set).
+int above_standard_streams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    close(fd);
+    errno = error;
+    return moved;
+}
+
 class Pipe {
   public:
     Pipe() {
         if (pipe2(ends_, O_CLOEXEC) < 0)
             throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+        for (int &end : ends_) end = above_standard_streams(end);
+        if (ends_[0] < 0 || ends_[1] < 0) {
+            std::string reason = std::strerror(errno);
+            close_read();
+            close_write();
+            throw std::runtime_error("pipe2: " + reason);
+        }
     }
     Pipe(const Pipe &) = delete;
     Pipe &operator=(const Pipe &) = delete;
@@ -50,7 +70,7 @@ class Input {
   public:
     explicit Input(const std::string &path) {
         if (path.empty()) return;
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = above_standard_streams(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd_ < 0) throw std::runtime_error("cannot open its input " + path + ": " + std::strerror(errno));
     }
     Input(const Input &) = delete;
