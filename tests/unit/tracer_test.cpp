@@ -442,3 +442,27 @@ TEST(Qeltrace, GivesTheInputAsDescriptorZeroWhateverItWasStartedWith) {
         EXPECT_EQ(qel::read_file(trace), qel::read_file(one_line / "trace"));
     }
 }
+
+// A wrapper that runs two programs one after the other: the second adds to the trace the
+// first began, which replaces an earlier one, under qeltrace as with the library
+// preloaded by hand.
+TEST(Qeltrace, KeepsTheTraceOfEveryProgramAWrapperRuns) {
+    fs::path expected = QEL_EXPECTED_DIR;
+    const std::vector<std::string> wrapper = {"/bin/sh", "-c", "\"$1\"/minusone; \"$1\"/storeload", "sh",
+                                              QEL_PROGRAM_DIR};
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path trace = scratch.path() / "trace";
+    for (bool by_hand : {false, true}) {
+        SCOPED_TRACE(by_hand ? "preloaded by hand" : "qeltrace");
+        qel::write_file(trace, "an earlier trace\n");
+        qel::ProcessResult run = by_hand ? launch(wrapper[0], {wrapper.begin() + 1, wrapper.end()},
+                                                  {.environment = {{"LD_PRELOAD", QEL_TRACER_LIBRARY},
+                                                                   {"QEL_TRACE_FILE", trace.string()},
+                                                                   {"QEL_RESULT_FILE", std::nullopt}}})
+                                         : run_qeltrace({"-o", trace.string(), wrapper[0], wrapper[1],
+                                                         wrapper[2], wrapper[3], wrapper[4]});
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+        EXPECT_EQ(qel::read_file(trace), qel::read_file(expected / "minusone" / "trace") +
+                                             qel::read_file(expected / "storeload" / "trace"));
+    }
+}

@@ -1,5 +1,8 @@
 // qeltrace: runs one program with the tracer preloaded; the trace of every call the
 // program makes into the runtime goes to standard error, or to the file of -o.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +158,21 @@ void prepend(const char *variable, const std::string &value) {
     setenv(variable, combined.c_str(), 1);
 }
 
+// The trace file is emptied here, once for the run, so that every traced process adds
+// to it (two programs that a wrapper runs, one after the other, as well).
+bool begin_trace_file() {
+    const char *path = std::getenv(qel::trace_variables::trace_file);
+    if (path == nullptr) return true;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::fprintf(stderr, "qeltrace: cannot open the trace file %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    close(fd);
+    setenv(qel::trace_variables::trace_begun, "1", 1);
+    return true;
+}
+
 void say_how_it_was_stopped(const qel::TracedRun &run, const std::string &program) {
     std::string how = run.killed ? ", killed after " + std::to_string(qel::stop_grace_seconds) + " s" : "";
     std::fprintf(stderr, "qeltrace: received signal %d (%s): ended %s%s\n", run.stopped_by,
@@ -225,6 +243,7 @@ static int run_tracer(int argc, char **argv) {
         return unloadable_tracer_status;
     }
 
+    if (!begin_trace_file()) return qel::trace_report::trace_failure_status;
     try {
         return account_for(qel::run_traced(arguments, program.input), name);
     } catch (const std::runtime_error &error) {

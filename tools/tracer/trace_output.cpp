@@ -90,14 +90,21 @@ void open_report_channel() {
         report_fd = static_cast<int>(fd);
 }
 
-// The first traced process empties the trace; those it starts add to it.  A process
-// that runs the program under it (valgrind, qemu-user, a wrapper) makes no traced
-// call: it claims to be the first only once it makes one, and the same process after
-// an exec is still the first.  Returns whether the trace is this process's to empty.
-bool learn_first_process() {
+// The lines of the first traced process stay unmarked.  A process that runs the
+// program under it (valgrind, qemu-user, a wrapper) makes no traced call: it claims to
+// be the first only once it makes one, and the same process after an exec is still the
+// first.
+void learn_first_process() {
     const char *first = std::getenv(trace_variables::first_process);
     if (first == nullptr || std::atol(first) == getpid()) first_process = getpid();
-    return first == nullptr;
+}
+
+// Whether the trace is this process's to empty: no traced process of the run, nor
+// qeltrace, has begun it.  From here on it is begun for every process this one starts.
+bool begin_trace() {
+    if (std::getenv(trace_variables::trace_begun) != nullptr) return false;
+    setenv(trace_variables::trace_begun, "1", 1);
+    return true;
 }
 
 void claim_first_process() {
@@ -119,9 +126,10 @@ std::string process_mark() {
 void open() {
     open_report_channel();
     report(trace_report::tracer_loaded);
-    int truncate = learn_first_process() ? O_TRUNC : 0;
+    learn_first_process();
     const char *path = std::getenv(trace_variables::trace_file);
     if (path == nullptr) return;
+    int truncate = begin_trace() ? O_TRUNC : 0;
     std::strncpy(trace_path, path, sizeof trace_path - 1);
     trace_fd =
         above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_APPEND | truncate | O_CLOEXEC, 0666));

@@ -7,8 +7,13 @@ namespace qel::trace_variables {
 // The trace's file; without it, standard error.
 inline constexpr const char *trace_file = "QEL_TRACE_FILE";
 
-// Set by the first traced process (to its pid) for the processes it starts: they add
-// to the trace it began instead of emptying it, and mark their lines.
+// Set once the trace file has been emptied for the run, by qeltrace before the program
+// starts or else by the first traced process: every traced process then adds to it, a
+// second program that a wrapper runs as well as a process that the first one starts.
+inline constexpr const char *trace_begun = "QEL_TRACE_BEGUN";
+
+// Set by the first traced process that makes a call (to its pid) for the processes it
+// starts: they mark their lines.
 inline constexpr const char *first_process = "QEL_TRACE_FIRST_PROCESS";
 
 // "FD:INODE": the write end of qeltrace's report pipe (report_channel.h).  The inode
