@@ -466,3 +466,41 @@ TEST(Qeltrace, KeepsTheTraceOfEveryProgramAWrapperRuns) {
                                              qel::read_file(expected / "storeload" / "trace"));
     }
 }
+
+// A program that closes every descriptor above 2 and opens a file of its own, which may
+// take the number of the trace's: the trace goes on in the trace file, never in the
+// program's, and qeltrace still learns of every call; a trace that cannot go on (its
+// file removed) is a trace lost, never a program without calls.
+TEST(Qeltrace, TheTraceSurvivesWhatTheProgramDoesToItsDescriptors) {
+    struct Case {
+        const char *name;
+        const char *trace;  // none: the trace file is gone
+        const char *stderr_has;
+        const char *run_ended;
+    };
+    const Case cases[] = {
+        {"close-then-open", "qel_runtime_init()\nprint(\"after\\n\")\nqel_runtime_cleanup()\n", "",
+         "exit status 0"},
+        {"close-first", "qel_runtime_init()\nprint(\"after\\n\")\nqel_runtime_cleanup()\n", "",
+         "exit status 0"},
+        {"close-and-remove", nullptr, "qeltrace: cannot write the trace to ", "exit status 125"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        qel::TemporaryDirectory scratch("qeltrace");
+        fs::path trace = scratch.path() / "trace", own = scratch.path() / "own";
+        qel::ProcessResult run =
+            launch(QEL_TRACE_COMMAND, {"-o", trace.string(), QEL_TRACING_HAZARDS},
+                   {.environment = {{"QEL_FIXTURE_CASE", each.name}, {"QEL_FIXTURE_FILE", own.string()}}});
+        EXPECT_EQ(run.how_it_ended(), each.run_ended) << run.err;
+        EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("made no call"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "after\n0\n");
+        if (each.trace != nullptr) {
+            EXPECT_EQ(qel::read_file(trace), each.trace);
+            EXPECT_EQ(qel::read_file(own), "own\n");
+        } else {
+            EXPECT_FALSE(fs::exists(trace));
+        }
+    }
+}

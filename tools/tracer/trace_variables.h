@@ -20,4 +20,8 @@ inline constexpr const char *first_process = "QEL_TRACE_FIRST_PROCESS";
 // tells a descendant that the descriptor it inherited is still that pipe.
 inline constexpr const char *report_descriptor = "QEL_TRACE_REPORT_FD";
 
+// "/proc/PID/fd/N": qeltrace's read end of that pipe, through which a traced process
+// whose descriptor for it was closed opens the pipe again for writing.
+inline constexpr const char *report_path = "QEL_TRACE_REPORT_PATH";
+
 }  // namespace qel::trace_variables

@@ -160,12 +160,14 @@ int wait_for(pid_t pid, const sigset_t &waited, TracedRun &run) {
     return status;
 }
 
-// The report pipe for the library: "FD:INODE".
-void name_report_pipe(int fd) {
+// The report pipe for the library: "FD:INODE", and the path of its read end.
+void name_report_pipe(const Pipe &pipe) {
     struct stat status {};
-    fstat(fd, &status);
-    std::string value = std::to_string(fd) + ":" + std::to_string(status.st_ino);
+    fstat(pipe.write_end(), &status);
+    std::string value = std::to_string(pipe.write_end()) + ":" + std::to_string(status.st_ino);
     setenv(trace_variables::report_descriptor, value.c_str(), 1);
+    std::string again = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(pipe.read_end());
+    setenv(trace_variables::report_path, again.c_str(), 1);
     unsetenv(trace_variables::first_process);  // the program is the first traced process
 }
 
@@ -185,7 +187,7 @@ TracedRun run_traced(const std::vector<std::string> &arguments, const std::strin
 
     Input input(stdin_path);
     Pipe report, start;
-    name_report_pipe(report.write_end());
+    name_report_pipe(report);
 
     sigset_t waited = stop_signals(), old_mask;
     sigaddset(&waited, SIGCHLD);
