@@ -504,3 +504,28 @@ TEST(Qeltrace, TheTraceSurvivesWhatTheProgramDoesToItsDescriptors) {
         }
     }
 }
+
+// What the traced program starts and leaves running, in its process group or in a
+// session of its own, does not outlive qeltrace, which says so.
+TEST(Qeltrace, EndsWhatTheProgramLeftRunning) {
+    for (bool own_session : {false, true}) {
+        SCOPED_TRACE(own_session ? "in a session of its own" : "in the program's group");
+        qel::TemporaryDirectory scratch("qeltrace");
+        fs::path pid_file = scratch.path() / "pid";
+        Environment environment{{"QEL_FIXTURE_CASE", "leave-running"},
+                                {"QEL_FIXTURE_FILE", pid_file.string()}};
+        if (own_session) environment["QEL_FIXTURE_SESSION"] = "1";
+        qel::ProcessResult run =
+            launch(QEL_TRACE_COMMAND, {QEL_TRACING_HAZARDS}, {.environment = environment});
+        pid_t left = std::stoi(qel::read_file(pid_file));
+        bool still_running = is_running(left);
+        if (still_running) kill(left, SIGKILL);
+        EXPECT_FALSE(still_running);
+        EXPECT_FALSE(run.left_processes);
+        EXPECT_NE(
+            run.err.find("qeltrace: " QEL_TRACING_HAZARDS " left 1 process running, which qeltrace ended\n"),
+            std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+    }
+}

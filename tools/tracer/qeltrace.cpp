@@ -199,6 +199,9 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
     if (run.signal != 0)
         std::fprintf(stderr, "qeltrace: %s was killed by signal %d (%s)\n", program.c_str(), run.signal,
                      strsignal(run.signal));
+    if (run.left_running != 0)
+        std::fprintf(stderr, "qeltrace: %s left %zu process%s running, which qeltrace ended\n",
+                     program.c_str(), run.left_running, run.left_running == 1 ? "" : "es");
     if (run.stopped_by != 0) {
         say_how_it_was_stopped(run, program);
         return killed_status_base + run.stopped_by;

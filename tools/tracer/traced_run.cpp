@@ -14,6 +14,7 @@
 #include <string>
 
 #include "report_channel.h"
+#include "strays.h"
 #include "trace_variables.h"
 
 namespace qel {
@@ -189,6 +190,7 @@ TracedRun run_traced(const std::vector<std::string> &arguments, const std::strin
     Pipe report, start;
     name_report_pipe(report);
 
+    become_subreaper();
     sigset_t waited = stop_signals(), old_mask;
     sigaddset(&waited, SIGCHLD);
     sigprocmask(SIG_BLOCK, &waited, &old_mask);
@@ -203,6 +205,9 @@ TracedRun run_traced(const std::vector<std::string> &arguments, const std::strin
 
     TracedRun run;
     int status = wait_for(pid, waited, run);
+    // What the program started and left comes to qeltrace once its parent has ended, as
+    // the runner's strays come to it; it ends with the run.
+    run.left_running = end_strays();
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (read(start.read_end(), &run.start_error, sizeof run.start_error) == sizeof run.start_error)
         return run;
