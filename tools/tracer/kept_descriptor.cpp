@@ -7,16 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace qel {
+#include "own_descriptor.h"
 
-int above_standard_streams(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int error = errno;
-    close(fd);
-    errno = error;
-    return moved;
-}
+namespace qel {
 
 bool identity_of(int fd, FileIdentity &file) {
     struct stat status {};

@@ -11,10 +11,6 @@
 
 namespace qel {
 
-// A descriptor of the tracer's never takes 0, 1 or 2, which stay the program's: one
-// opened while a stream is closed would otherwise receive what the program writes there.
-int above_standard_streams(int fd);
-
 struct FileIdentity {
     ino_t inode = 0;
     mode_t type = 0;  // S_IFREG, S_IFIFO, ...

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kept_descriptor.h"
+#include "own_descriptor.h"
 #include "quiet_write.h"
 #include "report_channel.h"
 #include "trace_variables.h"

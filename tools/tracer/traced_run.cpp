@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "own_descriptor.h"
 #include "report_channel.h"
 #include "strays.h"
 #include "trace_variables.h"
@@ -20,19 +21,6 @@
 namespace qel {
 
 namespace {
-
-// qeltrace's own descriptors stay off 0, 1 and 2, which are the program's streams: one
-// of them closed when qeltrace starts is handed on closed, never as one of qeltrace's
-// files, and a file meant for one of them is moved onto it by dup2, which clears
-// close-on-exec (a dup2 onto itself would leave it set).
-int above_standard_streams(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int error = errno;
-    close(fd);
-    errno = error;
-    return moved;
-}
 
 class Pipe {
   public:
