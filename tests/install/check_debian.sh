@@ -30,8 +30,8 @@ echo "ok: libqelrt-dev and qelsuite depend on libqelrt1 $version, which needs on
 command -v lintian >/dev/null || fail "lintian is not installed (Debian: lintian)"
 lintian --fail-on error "${debs[@]}" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
 echo "ok: lintian reports no error ($(grep -c '^W: ' "$work/lintian.txt" || true) warnings)"
-grep -E 'package-name-doesnt-match-sonames|shared-library-lacks-version' "$work/lintian.txt" &&
-    fail "lintian takes a private library for a public one"
+grep -E 'package-name-doesnt-match-sonames|shared-library-lacks-version|unnecessary-activation-of-ldconfig' \
+    "$work/lintian.txt" && fail "lintian takes the tracer's private library for a public one"
 
 root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
