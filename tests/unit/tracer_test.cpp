@@ -4,12 +4,17 @@
 // traced nothing, could not write the trace or could not start, its runtime checks,
 // its programs' input, and its end when it is asked to stop.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -467,10 +472,25 @@ TEST(Qeltrace, KeepsTheTraceOfEveryProgramAWrapperRuns) {
     }
 }
 
-// A program that closes every descriptor above 2 and opens a file of its own, which may
-// take the number of the trace's: the trace goes on in the trace file, never in the
-// program's, and qeltrace still learns of every call; a trace that cannot go on (its
-// file removed) is a trace lost, never a program without calls.
+// Refuses process_vm_readv from here on, in this process and those it starts, as a
+// seccomp profile may: the tracer then reads strings through a pipe of its own.
+bool refuse_process_vm_readv() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_readv, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A program that closes every descriptor above 2 and opens a file of its own at their
+// numbers: the trace goes on in the trace file, never in the program's, strings are
+// still read (also through the tracer's pipe, where process_vm_readv is refused), and
+// qeltrace still learns of every call; a trace that cannot go on (its file removed) is a
+// trace lost, never a program without calls.
 TEST(Qeltrace, TheTraceSurvivesWhatTheProgramDoesToItsDescriptors) {
     struct Case {
         const char *name;
@@ -485,22 +505,30 @@ TEST(Qeltrace, TheTraceSurvivesWhatTheProgramDoesToItsDescriptors) {
          "exit status 0"},
         {"close-and-remove", nullptr, "qeltrace: cannot write the trace to ", "exit status 125"},
     };
-    for (const Case &each : cases) {
-        SCOPED_TRACE(each.name);
-        qel::TemporaryDirectory scratch("qeltrace");
-        fs::path trace = scratch.path() / "trace", own = scratch.path() / "own";
-        qel::ProcessResult run =
-            launch(QEL_TRACE_COMMAND, {"-o", trace.string(), QEL_TRACING_HAZARDS},
-                   {.environment = {{"QEL_FIXTURE_CASE", each.name}, {"QEL_FIXTURE_FILE", own.string()}}});
-        EXPECT_EQ(run.how_it_ended(), each.run_ended) << run.err;
-        EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("made no call"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "after\n0\n");
-        if (each.trace != nullptr) {
-            EXPECT_EQ(qel::read_file(trace), each.trace);
-            EXPECT_EQ(qel::read_file(own), "own\n");
-        } else {
-            EXPECT_FALSE(fs::exists(trace));
+    for (bool through_pipe : {false, true}) {
+        for (const Case &each : cases) {
+            SCOPED_TRACE(std::string(each.name) + (through_pipe ? ", process_vm_readv refused" : ""));
+            qel::TemporaryDirectory scratch("qeltrace");
+            std::string trace = (scratch.path() / "trace").string(), own = (scratch.path() / "own").string();
+            qel::ProcessResult run = run_in_child([&] {
+                unsetenv("QEL_RESULT_FILE");
+                setenv("QEL_FIXTURE_CASE", each.name, 1);
+                setenv("QEL_FIXTURE_FILE", own.c_str(), 1);
+                if (through_pipe && !refuse_process_vm_readv()) _exit(90);
+                execl(QEL_TRACE_COMMAND, "qeltrace", "-o", trace.c_str(), QEL_TRACING_HAZARDS,
+                      static_cast<char *>(nullptr));
+                _exit(91);
+            });
+            EXPECT_EQ(run.how_it_ended(), each.run_ended) << run.err;
+            EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("made no call"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "after\n0\n");
+            if (each.trace != nullptr) {
+                EXPECT_EQ(qel::read_file(trace), each.trace);
+                EXPECT_EQ(qel::read_file(own), "own\n");
+            } else {
+                EXPECT_FALSE(fs::exists(trace));
+            }
         }
     }
 }
