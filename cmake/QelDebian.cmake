@@ -84,12 +84,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../runtime/usr/${CMAKE_INSTALL_LIBDIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_STRIP_FILES ON)
-# The packages with shared libraries in the loader's directories let dpkg run
-# ldconfig once, after all are unpacked.
+# The runtime's package, whose libraries lie in the loader's directories, lets dpkg run
+# ldconfig once, after all are unpacked; the tracer's library, in a private folder of
+# the suite, needs none.
 set(triggers ${PROJECT_BINARY_DIR}/package/triggers)
 file(WRITE ${triggers} "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${triggers})
-set(CPACK_DEBIAN_SUITE_PACKAGE_CONTROL_EXTRA ${triggers})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 include(CPack)
 

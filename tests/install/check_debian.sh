@@ -38,11 +38,15 @@ for tool in qelsuite qelprobe qeltrace; do
     fi
 done
 echo "ok: lintian finds the tools built with bind-now, fortified functions and read-only relocations"
+grep -E 'package-name-doesnt-match-sonames|shared-library-lacks-version|unnecessary-activation-of-ldconfig' \
+    "$work/lintian.txt" && fail "lintian takes the tracer's private library for a public one"
 
 root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 prefix=$root/usr
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+[ -f "$prefix/lib/$multiarch/qelsuite/libqeltrace.so" ] && [ ! -e "$prefix/lib/$multiarch/libqeltrace.so" ] ||
+    fail "the tracer's preload library is not in its private folder lib/$multiarch/qelsuite/"
 for doc in libqelrt1 libqelrt-dev qelsuite; do
     [ -f "$prefix/share/doc/$doc/copyright" ] && [ -f "$prefix/share/doc/$doc/changelog.gz" ] ||
         fail "$doc has no copyright or changelog"

@@ -25,6 +25,9 @@ for tool in qelsuite qelprobe qeltrace; do
         fail "no bash completion of $tool in share/bash-completion/completions"
 done
 echo "ok: the manual pages and bash completions of the tools are installed"
+[ -f "$prefix/lib/qelsuite/libqeltrace.so" ] && [ ! -e "$prefix/lib/libqeltrace.so" ] ||
+    fail "the tracer's preload library is not in its private folder lib/qelsuite/"
+echo "ok: the tracer's preload library lies in lib/qelsuite/"
 
 check_c_consumers "$prefix" "$prefix/lib/pkgconfig" "$source" "$work"
 

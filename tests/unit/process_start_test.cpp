@@ -2,6 +2,7 @@
 // and what is said when the program cannot be started.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "environment.h"
+#include "file_bytes.h"
+#include "launch.h"
 #include "process.h"
 #include "strays.h"
 #include "temporary_directory.h"
@@ -180,6 +183,28 @@ TEST(ProcessStart, AProgramIsFoundAsExecvpeFindsIt) {
         } catch (const std::runtime_error &error) {
             EXPECT_EQ(error.what(), c.expected_error) << c.name;
         }
+    }
+}
+
+// A tool started with some of its standard streams closed opens the run's input and
+// capture pipes at their numbers: the program still gets each as the stream it is for,
+// open across exec.
+TEST(ProcessStart, TheProgramGetsItsStreamsWhateverTheToolStartedWith) {
+    qel::TemporaryDirectory scratch("process-start");
+    fs::path input = scratch.path() / "input", result = scratch.path() / "result";
+    write_file(input, "the input\n", fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::vector<int>> closed = {{0}, {1}, {2}, {0, 2}, {0, 1, 2}};
+    for (const auto &descriptors : closed) {
+        SCOPED_TRACE(::testing::PrintToString(descriptors));
+        qel::ProcessResult tool = run_in_child([&] {
+            for (int fd : descriptors) close(fd);
+            execl(QEL_PROCESS_DRIVER, "process_test_driver", "streams", input.c_str(), result.c_str(),
+                  "/bin/sh", "-c", "cat; echo message >&2", static_cast<char *>(nullptr));
+            _exit(90);
+        });
+        EXPECT_EQ(tool.how_it_ended(), "exit status 0") << tool.err;
+        EXPECT_EQ(qel::read_file(result), "the input\nmessage\n");
+        fs::remove(result);
     }
 }
 

@@ -3,14 +3,18 @@
 // once in threads, as the suite's runner does.
 //
 //   process_test_driver unwind|slow|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]
+//   process_test_driver streams INPUT RESULT_FILE PROGRAM [ARGUMENT...]
 //
 // It writes "PID DIRECTORY" to INFO_FILE before the runs start; each run has
 // QEL_RUN_INDEX set to its number and prints how it ended and how much it captured.
 // Interrupted, it either unwinds (the directory goes with its destructor); or, with
 // `slow`, first makes INFO_FILE.stopping and takes a second more, as a tool writing
 // its reports would; or, with `exit`, leaves at once through exit_interrupted (the
-// directory goes through the registry).  Exit status: 0 after the runs, 128 + the signal when interrupted, 1
-// when a run could not be made, 2 when called wrongly.
+// directory goes through the registry).  With `streams` it runs PROGRAM once, reading
+// INPUT, and writes what the run wrote to stdout and then to stderr into RESULT_FILE:
+// its own standard streams may have been closed when it started.  Exit status: 0 after
+// the runs, 128 + the signal when interrupted, 1 when a run could not be made, 2 when
+// called wrongly.
 #include <unistd.h>
 
 #include <atomic>
@@ -70,14 +74,33 @@ int drive(Runs &runs, int count, const char *info_file) {
     return runs.failed ? 1 : 0;
 }
 
+int run_with_input(char **argv, int argc) {
+    qel::ProcessSpec launch;
+    launch.stdin_path = argv[2];
+    launch.program = argv[4];
+    launch.arguments.assign(argv + 5, argv + argc);
+    launch.timeout = std::chrono::seconds(60);
+    try {
+        qel::ProcessResult result = qel::run_process(launch);
+        qel::write_file(argv[3], result.out + result.err);
+        return 0;
+    } catch (const std::exception &error) {
+        qel::write_file(argv[3], std::string("process_test_driver: ") + error.what() + "\n");
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "streams" && argc >= 5) return run_with_input(argv, argc);
     int count = argc > 2 ? std::atoi(argv[2]) : 0;
     if (argc < 5 || (mode != "unwind" && mode != "slow" && mode != "exit") || count < 1) {
-        std::fputs("usage: process_test_driver unwind|slow|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]\n",
-                   stderr);
+        std::fputs(
+            "usage: process_test_driver unwind|slow|exit RUNS INFO_FILE PROGRAM [ARGUMENT...]\n"
+            "       process_test_driver streams INPUT RESULT_FILE PROGRAM [ARGUMENT...]\n",
+            stderr);
         return 2;
     }
     Runs runs;

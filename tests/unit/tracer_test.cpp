@@ -4,12 +4,17 @@
 // traced nothing, could not write the trace or could not start, its runtime checks,
 // its programs' input, and its end when it is asked to stop.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -356,3 +361,199 @@ TEST(Qeltrace, GivesASuiteProgramItsInput) {
 }
 
 }  // namespace
+
+// The tools copied into FOLDER/bin: they find the tracer where they look for it in the
+// build, under FOLDER.  `tracer` empty: FOLDER's libraries are the build's own, through
+// a link; else FOLDER holds only that file as the tracer library.
+fs::path copied_tools(const fs::path &folder, const fs::path &tracer) {
+    fs::path built = fs::path(QEL_TRACE_COMMAND).parent_path().parent_path();
+    fs::path bin = folder / fs::relative(fs::path(QEL_TRACE_COMMAND).parent_path(), built);
+    fs::path tracer_dir = fs::relative(fs::path(QEL_TRACER_LIBRARY).parent_path(), built);  // lib/qelsuite
+    fs::create_directories(bin);
+    for (const char *tool : {QEL_TRACE_COMMAND, QEL_RUNNER})
+        fs::copy_file(tool, bin / fs::path(tool).filename());
+    if (tracer.empty()) {
+        fs::path libraries = *tracer_dir.begin();
+        fs::create_directory_symlink(built / libraries, folder / libraries);
+    } else {
+        fs::create_directories(folder / tracer_dir);
+        fs::create_symlink(tracer, folder / tracer_dir / "libqeltrace.so");
+    }
+    return bin;
+}
+
+// The dynamic linker splits LD_PRELOAD at blanks and colons: an install whose path holds
+// a blank still loads the tracer, one it cannot be given to is refused, and a tracer that
+// did not load is never taken for a program that made no call.
+TEST(Qeltrace, LoadsTheTracerFromAnInstallWhosePathHoldsABlank) {
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path junk = scratch.path() / "junk.so";
+    qel::write_file(junk, "not a library\n");
+    struct Case {
+        const char *folder;
+        fs::path tracer;
+        const char *stderr_has;
+        const char *run_ended;
+    };
+    const Case cases[] = {
+        {"my tools", "", "", "exit status 0"},
+        {"tools", junk, "qeltrace: the tracer library was not loaded into ", "exit status 125"},
+        {"my:tools", QEL_TRACER_LIBRARY, "cannot be preloaded: its name holds ':'", "exit status 2"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.folder);
+        fs::path bin = copied_tools(scratch.path() / each.folder, each.tracer);
+        fs::path trace = scratch.path() / "trace";
+        qel::ProcessResult run =
+            launch((bin / "qeltrace").string(), {"-o", trace.string(), QEL_TRACE_FIXTURE});
+        EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("made no call"), std::string::npos) << run.err;
+        EXPECT_EQ(run.how_it_ended(), each.run_ended);
+        if (each.tracer.empty()) {
+            EXPECT_EQ(qel::read_file(trace), traced(QEL_TRACE_FIXTURE, {}).trace);
+            qel::ProcessResult suite =
+                launch((bin / "qelsuite").string(),
+                       {"--programs", QEL_PROGRAM_DIR, "--expected", QEL_EXPECTED_DIR, "minusone"},
+                       {.timeout = std::chrono::seconds(60)});
+            EXPECT_EQ(suite.how_it_ended(), "exit status 0") << suite.out << suite.err;
+        }
+        fs::remove(trace);
+    }
+}
+
+// qeltrace started with some of its standard streams closed: a descriptor it opens for
+// itself may then take one of their numbers, yet the program reads its case's input as
+// descriptor 0 and writes its output and messages where they belong.
+TEST(Qeltrace, GivesTheInputAsDescriptorZeroWhateverItWasStartedWith) {
+    fs::path one_line = fs::path(QEL_EXPECTED_DIR) / "greeter" / "cases" / "one-line";
+    struct Case {
+        const char *closed;
+        std::vector<int> descriptors;
+    };
+    const Case cases[] = {{"stdin", {0}}, {"stdin and stderr", {0, 2}}, {"stderr", {2}}};
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.closed);
+        qel::TemporaryDirectory scratch("qeltrace");
+        std::string trace = (scratch.path() / "trace").string();
+        qel::ProcessResult run = run_in_child([&] {
+            unsetenv("QEL_RESULT_FILE");
+            for (int fd : each.descriptors) close(fd);
+            execl(QEL_TRACE_COMMAND, "qeltrace", "-o", trace.c_str(), "greeter.one-line",
+                  static_cast<char *>(nullptr));
+            _exit(91);
+        });
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+        EXPECT_EQ(run.out, qel::read_file(one_line / "stdout"));
+        EXPECT_EQ(qel::read_file(trace), qel::read_file(one_line / "trace"));
+    }
+}
+
+// A wrapper that runs two programs one after the other: the second adds to the trace the
+// first began, which replaces an earlier one, under qeltrace as with the library
+// preloaded by hand.
+TEST(Qeltrace, KeepsTheTraceOfEveryProgramAWrapperRuns) {
+    fs::path expected = QEL_EXPECTED_DIR;
+    const std::vector<std::string> wrapper = {"/bin/sh", "-c", "\"$1\"/minusone; \"$1\"/storeload", "sh",
+                                              QEL_PROGRAM_DIR};
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path trace = scratch.path() / "trace";
+    for (bool by_hand : {false, true}) {
+        SCOPED_TRACE(by_hand ? "preloaded by hand" : "qeltrace");
+        qel::write_file(trace, "an earlier trace\n");
+        qel::ProcessResult run = by_hand ? launch(wrapper[0], {wrapper.begin() + 1, wrapper.end()},
+                                                  {.environment = {{"LD_PRELOAD", QEL_TRACER_LIBRARY},
+                                                                   {"QEL_TRACE_FILE", trace.string()},
+                                                                   {"QEL_RESULT_FILE", std::nullopt}}})
+                                         : run_qeltrace({"-o", trace.string(), wrapper[0], wrapper[1],
+                                                         wrapper[2], wrapper[3], wrapper[4]});
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+        EXPECT_EQ(qel::read_file(trace), qel::read_file(expected / "minusone" / "trace") +
+                                             qel::read_file(expected / "storeload" / "trace"));
+    }
+}
+
+// Refuses process_vm_readv from here on, in this process and those it starts, as a
+// seccomp profile may: the tracer then reads strings through a pipe of its own.
+bool refuse_process_vm_readv() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_readv, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A program that closes every descriptor above 2 and opens a file of its own at their
+// numbers: the trace goes on in the trace file, never in the program's, strings are
+// still read (also through the tracer's pipe, where process_vm_readv is refused), and
+// qeltrace still learns of every call; a trace that cannot go on (its file removed) is a
+// trace lost, never a program without calls.
+TEST(Qeltrace, TheTraceSurvivesWhatTheProgramDoesToItsDescriptors) {
+    struct Case {
+        const char *name;
+        const char *trace;  // none: the trace file is gone
+        const char *stderr_has;
+        const char *run_ended;
+    };
+    const Case cases[] = {
+        {"close-then-open", "qel_runtime_init()\nprint(\"after\\n\")\nqel_runtime_cleanup()\n", "",
+         "exit status 0"},
+        {"close-first", "qel_runtime_init()\nprint(\"after\\n\")\nqel_runtime_cleanup()\n", "",
+         "exit status 0"},
+        {"close-and-remove", nullptr, "qeltrace: cannot write the trace to ", "exit status 125"},
+    };
+    for (bool through_pipe : {false, true}) {
+        for (const Case &each : cases) {
+            SCOPED_TRACE(std::string(each.name) + (through_pipe ? ", process_vm_readv refused" : ""));
+            qel::TemporaryDirectory scratch("qeltrace");
+            std::string trace = (scratch.path() / "trace").string(), own = (scratch.path() / "own").string();
+            qel::ProcessResult run = run_in_child([&] {
+                unsetenv("QEL_RESULT_FILE");
+                setenv("QEL_FIXTURE_CASE", each.name, 1);
+                setenv("QEL_FIXTURE_FILE", own.c_str(), 1);
+                if (through_pipe && !refuse_process_vm_readv()) _exit(90);
+                execl(QEL_TRACE_COMMAND, "qeltrace", "-o", trace.c_str(), QEL_TRACING_HAZARDS,
+                      static_cast<char *>(nullptr));
+                _exit(91);
+            });
+            EXPECT_EQ(run.how_it_ended(), each.run_ended) << run.err;
+            EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("made no call"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "after\n0\n");
+            if (each.trace != nullptr) {
+                EXPECT_EQ(qel::read_file(trace), each.trace);
+                EXPECT_EQ(qel::read_file(own), "own\n");
+            } else {
+                EXPECT_FALSE(fs::exists(trace));
+            }
+        }
+    }
+}
+
+// What the traced program starts and leaves running, in its process group or in a
+// session of its own, does not outlive qeltrace, which says so.
+TEST(Qeltrace, EndsWhatTheProgramLeftRunning) {
+    for (bool own_session : {false, true}) {
+        SCOPED_TRACE(own_session ? "in a session of its own" : "in the program's group");
+        qel::TemporaryDirectory scratch("qeltrace");
+        fs::path pid_file = scratch.path() / "pid";
+        Environment environment{{"QEL_FIXTURE_CASE", "leave-running"},
+                                {"QEL_FIXTURE_FILE", pid_file.string()}};
+        if (own_session) environment["QEL_FIXTURE_SESSION"] = "1";
+        qel::ProcessResult run =
+            launch(QEL_TRACE_COMMAND, {QEL_TRACING_HAZARDS}, {.environment = environment});
+        pid_t left = std::stoi(qel::read_file(pid_file));
+        bool still_running = is_running(left);
+        if (still_running) kill(left, SIGKILL);
+        EXPECT_FALSE(still_running);
+        EXPECT_FALSE(run.left_processes);
+        EXPECT_NE(
+            run.err.find("qeltrace: " QEL_TRACING_HAZARDS " left 1 process running, which qeltrace ended\n"),
+            std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+    }
+}

@@ -18,6 +18,8 @@ inline std::filesystem::path own_directory() {
 inline std::filesystem::path default_program_dir() { return own_directory() / QEL_BIN_TO_PROGRAMS; }
 inline std::filesystem::path default_expected_dir() { return own_directory() / QEL_BIN_TO_EXPECTED; }
 inline std::filesystem::path default_library_dir() { return own_directory() / QEL_BIN_TO_LIBRARIES; }
-inline std::filesystem::path default_tracer_library() { return default_library_dir() / "libqeltrace.so"; }
+inline std::filesystem::path default_tracer_library() {
+    return own_directory() / QEL_BIN_TO_TRACER / "libqeltrace.so";
+}
 
 }  // namespace qel

@@ -1,5 +1,6 @@
 #include "child_start.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -26,6 +27,23 @@ void reset_signals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The tool's descriptors for the streams are moved off 0, 1 and 2 first: in a tool
+// started with one of those closed, a descriptor of its own takes its number, and a dup2
+// onto itself would leave it close-on-exec, or the dup2 of another stream replace it.
+// The copies close on exec; the streams themselves, made by dup2, stay open.
+bool hand_on_streams(const ChildPlan &plan, int &report) {
+    int streams[] = {plan.in, plan.out, plan.err};
+    for (int *fd : {&streams[0], &streams[1], &streams[2], &report}) {
+        if (*fd > STDERR_FILENO) continue;
+        *fd = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (*fd < 0) return false;
+    }
+    for (int target = 0; target <= STDERR_FILENO; ++target) {
+        if (dup2(streams[target], target) < 0) return false;
+    }
+    return true;
+}
+
 [[noreturn]] void give_up(int report, int error) {
     (void)!write(report, &error, sizeof error);
     _exit(127);
@@ -45,14 +63,14 @@ int child_main(void *argument) {
     // the tool, which knows which run it came from.  Kept across exec.
     if (plan.hold_orphans) prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     reset_signals();
-    if (dup2(plan.in, 0) < 0 || dup2(plan.out, 1) < 0 || dup2(plan.err, 2) < 0 ||
-        (plan.directory != nullptr && chdir(plan.directory) < 0))
-        give_up(plan.report, errno);
+    int report = plan.report;
+    if (!hand_on_streams(plan, report) || (plan.directory != nullptr && chdir(plan.directory) < 0))
+        give_up(report, errno);
     if (plan.function != nullptr) {
         (*plan.function)();
         std::exit(0);
     }
-    give_up(plan.report, plan.command->exec(plan.envp));
+    give_up(report, plan.command->exec(plan.envp));
 }
 
 // The stack a command's child runs on, one per thread of the tool, kept for its next run.

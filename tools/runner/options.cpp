@@ -48,6 +48,19 @@ std::filesystem::path tracer_library(const std::string &text) {
     return library;
 }
 
+// The tracer the runs preload, once the command line has chosen it: the suite's own lies
+// alone in its folder, one given with --tracer perhaps among other libraries.
+std::optional<TracerPreload> chosen_tracer(const std::optional<std::filesystem::path> &library, bool own) {
+    if (!library) return std::nullopt;
+    if (!std::filesystem::is_regular_file(*library))
+        throw UsageError("no tracer library at " + library->string() + " (--no-trace skips traces)");
+    try {
+        return tracer_preload(*library, own);
+    } catch (const std::runtime_error &error) {
+        throw UsageError(std::string(error.what()) + " (--no-trace skips traces)");
+    }
+}
+
 unsigned cpu_count() {
     unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;
@@ -149,9 +162,12 @@ CommandLine suite_command_line(Options &options, bool &reference) {
                    if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
                }),
         action({"--no-trace"}, {"", "do not run the programs under the tracer"},
-               [&] { options.run.tracer_library.reset(); }),
+               [&] { options.tracer_library.reset(); }),
         valued({"--tracer"}, {"FILE", "the tracer's preload library (default: the suite's own)"},
-               [&](const std::string &v) { options.run.tracer_library = tracer_library(v); }),
+               [&](const std::string &v) {
+                   options.tracer_library = tracer_library(v);
+                   options.own_tracer = false;
+               }),
         valued({"--programs"}, {"DIR", "the programs to run (default: the suite's own)"},
                [&](const std::string &v) {
                    options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
@@ -202,7 +218,7 @@ void print_usage(std::FILE *stream) {
 Options parse_options(int argc, char **argv) {
     Options options;
     options.run.program_dir = default_program_dir();
-    options.run.tracer_library = default_tracer_library();
+    options.tracer_library = default_tracer_library();
     options.expected_dir = default_expected_dir();
     options.limits.jobs = cpu_count();
     bool reference = false;
@@ -214,10 +230,7 @@ Options parse_options(int argc, char **argv) {
     read_failed_cases(options.selection, "qelsuite");
     if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
-    if (options.run.tracer_library && !std::filesystem::is_regular_file(*options.run.tracer_library)) {
-        throw UsageError("no tracer library at " + options.run.tracer_library->string() +
-                         " (--no-trace skips traces)");
-    }
+    options.run.tracer = chosen_tracer(options.tracer_library, options.own_tracer);
     return options;
 }
 

@@ -22,6 +22,10 @@ struct Options {
     Judging judging;
     KeepChoice keep;
     std::filesystem::path expected_dir;
+    // The tracer's library as the command line chose it (none: --no-trace), and whether it
+    // is the suite's own, alone in its folder; the runs take it as run.tracer.
+    std::optional<std::filesystem::path> tracer_library;
+    bool own_tracer = true;
     std::optional<std::filesystem::path> runtime_dir;
     std::optional<std::filesystem::path> reference_runtime_dir;  // the reference level's runtime; none: ours
     bool strict_runtime = false;  // every library the programs need from runtime_dir

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
@@ -67,10 +68,24 @@ Run run_without_file(const Expectation &expected, const RunSettings &settings, c
     return run;
 }
 
+// The value a variable has in the run: as the launch sets it, else the tool's own.
+const char *value_in_run(const ProcessSpec &launch, const char *variable) {
+    auto set = launch.environment.find(variable);
+    if (set == launch.environment.end()) return std::getenv(variable);
+    return set->second ? set->second->c_str() : nullptr;
+}
+
+void preload_tracer(ProcessSpec &launch, const TracerPreload &tracer) {
+    if (tracer.search_first)
+        launch.environment["LD_LIBRARY_PATH"] =
+            search_path_with(*tracer.search_first, value_in_run(launch, "LD_LIBRARY_PATH"));
+    launch.environment["LD_PRELOAD"] = tracer.preload;
+}
+
 Run run_under_tracer(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     fs::path trace = scratch / "trace";
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "traced"));
-    launch.environment["LD_PRELOAD"] = settings.tracer_library->string();
+    preload_tracer(launch, *settings.tracer);
     launch.environment["QEL_TRACE_FILE"] = trace.string();
     Run run = made(launch);
     run.trace = bytes_if_present(trace);
@@ -87,7 +102,7 @@ std::optional<SkippedRuns> runs_to_skip(const Run &first, const Expectation &exp
     if (!process.timed_out && !process.stdout_exceeded && !process.stderr_exceeded && !crashed)
         return std::nullopt;
     SkippedRuns skipped{{RunName::without_file}, process.ending()};
-    if (settings.tracer_library) skipped.runs.push_back(RunName::traced);
+    if (settings.tracer) skipped.runs.push_back(RunName::traced);
     return skipped;
 }
 
@@ -107,7 +122,7 @@ ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settin
     runs.skipped = runs_to_skip(runs.with_file, expected, settings);
     if (runs.skipped) return runs;
     runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
-    if (settings.tracer_library) runs.traced = in_turn(run_under_tracer, 2, expected, settings, scratch);
+    if (settings.tracer) runs.traced = in_turn(run_under_tracer, 2, expected, settings, scratch);
     return runs;
 }
 
@@ -130,8 +145,7 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
     {
         RunSlots::Held place = settings.slots->acquire({settings.position, 0});
         later_runs.emplace_back(later, 1, std::ref(runs.without_file), run_without_file);
-        if (settings.tracer_library)
-            later_runs.emplace_back(later, 2, std::ref(runs.traced), run_under_tracer);
+        if (settings.tracer) later_runs.emplace_back(later, 2, std::ref(runs.traced), run_under_tracer);
         try {
             runs.with_file = run_with_file(expected, settings, scratch);
             runs.skipped = runs_to_skip(runs.with_file, expected, settings);

@@ -14,13 +14,14 @@
 #include "process.h"
 #include "result.h"
 #include "run_slots.h"
+#include "tracer_preload.h"
 
 namespace qel {
 
 // Everything a run of a program needs besides the program's expectation.
 struct RunSettings {
     std::filesystem::path program_dir;
-    std::optional<std::filesystem::path> tracer_library;  // none: traces are not checked
+    std::optional<TracerPreload> tracer;  // none: traces are not checked
     std::chrono::nanoseconds timeout = ProcessSpec{}.timeout;
     std::size_t capture_limit = default_capture_limit;  // of each of stdout and stderr, per run
     std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind

@@ -1,5 +1,8 @@
 // qeltrace: runs one program with the tracer preloaded; the trace of every call the
 // program makes into the runtime goes to standard error, or to the file of -o.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +20,9 @@
 #include "report_channel.h"
 #include "runtime_selection.h"
 #include "trace_options.h"
+#include "trace_variables.h"
 #include "traced_run.h"
+#include "tracer_preload.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +30,7 @@ namespace {
 
 constexpr int usage_status = 2;
 constexpr int refused_runtime_status = 2;
+constexpr int unloadable_tracer_status = 2;
 constexpr int cannot_execute_status = 126;
 constexpr int not_found_status = 127;
 constexpr int killed_status_base = 128;
@@ -129,6 +135,21 @@ void prepend(const char *variable, const std::string &value) {
     setenv(variable, combined.c_str(), 1);
 }
 
+// The trace file is emptied here, once for the run, so that every traced process adds
+// to it (two programs that a wrapper runs, one after the other, as well).
+bool begin_trace_file() {
+    const char *path = std::getenv(qel::trace_variables::trace_file);
+    if (path == nullptr) return true;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::fprintf(stderr, "qeltrace: cannot open the trace file %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    close(fd);
+    setenv(qel::trace_variables::trace_begun, "1", 1);
+    return true;
+}
+
 void say_how_it_was_stopped(const qel::TracedRun &run, const std::string &program) {
     std::string how = run.killed ? ", killed after " + std::to_string(qel::stop_grace_seconds) + " s" : "";
     std::fprintf(stderr, "qeltrace: received signal %d (%s): ended %s%s\n", run.stopped_by,
@@ -144,12 +165,20 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
         bool missing = run.start_error == ENOENT || run.start_error == ENOTDIR;
         return missing ? not_found_status : cannot_execute_status;
     }
-    if (!run.call_traced && !run.write_failed)
+    if (!run.tracer_loaded)
+        std::fprintf(stderr,
+                     "qeltrace: the tracer library was not loaded into %s (a statically linked program, "
+                     "or one started without LD_PRELOAD); nothing was traced\n",
+                     program.c_str());
+    else if (!run.call_traced && !run.write_failed)
         std::fprintf(stderr, "qeltrace: %s made no call into the runtime libraries; the trace is empty\n",
                      program.c_str());
     if (run.signal != 0)
         std::fprintf(stderr, "qeltrace: %s was killed by signal %d (%s)\n", program.c_str(), run.signal,
                      strsignal(run.signal));
+    if (run.left_running != 0)
+        std::fprintf(stderr, "qeltrace: %s left %zu process%s running, which qeltrace ended\n",
+                     program.c_str(), run.left_running, run.left_running == 1 ? "" : "es");
     if (run.stopped_by != 0) {
         say_how_it_was_stopped(run, program);
         return killed_status_base + run.stopped_by;
@@ -158,6 +187,7 @@ int account_for(const qel::TracedRun &run, const std::string &program) {
         std::fprintf(stderr, "qeltrace: the trace of %s could not be written in full\n", program.c_str());
         return qel::trace_report::trace_failure_status;
     }
+    if (!run.tracer_loaded) return qel::trace_report::trace_failure_status;
     return run.signal != 0 ? killed_status_base + run.signal : run.exit_status;
 }
 
@@ -184,8 +214,16 @@ static int run_tracer(int argc, char **argv) {
         std::fprintf(stderr, "qeltrace: the tracer library %s is missing\n", tracer.c_str());
         return not_found_status;
     }
-    prepend("LD_PRELOAD", tracer.string());
+    try {
+        qel::TracerPreload preload = qel::tracer_preload(tracer, true);
+        if (preload.search_first) prepend("LD_LIBRARY_PATH", *preload.search_first);
+        prepend("LD_PRELOAD", preload.preload);
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "qeltrace: %s\n", error.what());
+        return unloadable_tracer_status;
+    }
 
+    if (!begin_trace_file()) return qel::trace_report::trace_failure_status;
     try {
         return account_for(qel::run_traced(arguments, program.input), name);
     } catch (const std::runtime_error &error) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "kept_descriptor.h"
+#include "own_descriptor.h"
 #include "quiet_write.h"
 #include "report_channel.h"
 #include "trace_variables.h"
@@ -20,8 +22,10 @@ namespace qel::trace_output {
 
 namespace {
 
-int trace_fd = STDERR_FILENO;
-int report_fd = -1;
+// The trace's file, when it goes to one; else standard error, which is the program's.
+KeptDescriptor trace_file;
+bool trace_to_file = false;
+KeptDescriptor report_pipe;
 char trace_path[PATH_MAX] = "standard error";
 pid_t first_process = 0;  // 0: this process was started by a traced one
 bool any_call_traced = false;
@@ -35,7 +39,12 @@ void write_raw(int fd, const char *bytes, std::size_t length) {
 void write_text(int fd, const char *text) { write_raw(fd, text, std::strlen(text)); }
 
 void report(char fact) {
-    if (report_fd >= 0) write_raw(report_fd, &fact, 1);
+    int fd = report_pipe.get();
+    if (fd >= 0) write_raw(fd, &fact, 1);
+}
+
+const char *reason_for(int error) {
+    return error == ESTALE ? "its path names another file now" : strerrordesc_np(error);
 }
 
 // Said once: later writes would only fail the same way, and the trace is incomplete
@@ -44,18 +53,24 @@ void report_failure(const char *what_failed, int error) {
     if (write_has_failed) return;
     write_has_failed = true;
     report(trace_report::write_failed);
-    if (trace_fd == STDERR_FILENO) return;  // the message would go where writing just failed
+    if (!trace_to_file) return;  // the message would go where writing just failed
     write_text(STDERR_FILENO, "qeltrace: cannot ");
     write_text(STDERR_FILENO, what_failed);
     write_text(STDERR_FILENO, trace_path);
     write_text(STDERR_FILENO, ": ");
-    write_text(STDERR_FILENO, strerrordesc_np(error));
+    write_text(STDERR_FILENO, reason_for(error));
     write_text(STDERR_FILENO, "\n");
 }
 
 void write_trace(const char *bytes, std::size_t length) {
-    while (length > 0 && !write_has_failed) {
-        ssize_t written = write_without_sigpipe(trace_fd, bytes, length);
+    if (write_has_failed) return;
+    int fd = trace_to_file ? trace_file.get() : STDERR_FILENO;
+    if (fd < 0) {
+        report_failure("write the trace to ", errno);
+        return;
+    }
+    while (length > 0) {
+        ssize_t written = write_without_sigpipe(fd, bytes, length);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             report_failure("write the trace to ", written < 0 ? errno : ENOSPC);
@@ -66,38 +81,39 @@ void write_trace(const char *bytes, std::size_t length) {
     }
 }
 
-// Descriptors 0 to 2 stay the program's: a trace opened while one of them is closed
-// would otherwise receive what the program writes there.
-int above_standard_streams(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
-}
-
-// The pipe qeltrace reads, if it set one up and the named descriptor is still that
-// pipe (a program may have closed it and opened something else there).  It stays
-// open across exec, for the traced programs this one starts.
+// The pipe qeltrace reads, if it set one up: the descriptor named, while it is still
+// that pipe (a program may have closed it and opened something else there), which
+// stays open across exec for the traced programs this one starts; and the path by
+// which a process that lost it opens the pipe again.
 void open_report_channel() {
     const char *named = std::getenv(trace_variables::report_descriptor);
     if (named == nullptr) return;
     char *rest = nullptr;
     long fd = std::strtol(named, &rest, 10);
-    if (*rest != ':' || fd <= STDERR_FILENO || fd > INT_MAX) return;
-    unsigned long long inode = std::strtoull(rest + 1, nullptr, 10);
-    struct stat status {};
-    if (fstat(static_cast<int>(fd), &status) == 0 && S_ISFIFO(status.st_mode) && status.st_ino == inode)
-        report_fd = static_cast<int>(fd);
+    if (*rest != ':') return;
+    FileIdentity pipe{static_cast<ino_t>(std::strtoull(rest + 1, nullptr, 10)), S_IFIFO, 0, true};
+    const char *again = std::getenv(trace_variables::report_path);
+    bool usable = fd > STDERR_FILENO && fd <= INT_MAX;
+    // Not blocking: with qeltrace gone, an open of its pipe would wait for a reader.
+    report_pipe.keep(usable ? static_cast<int>(fd) : -1, pipe, again != nullptr ? again : "",
+                     O_WRONLY | O_NONBLOCK);
 }
 
-// The first traced process empties the trace; those it starts add to it.  A process
-// that runs the program under it (valgrind, qemu-user, a wrapper) makes no traced
-// call: it claims to be the first only once it makes one, and the same process after
-// an exec is still the first.  Returns whether the trace is this process's to empty.
-bool learn_first_process() {
+// The lines of the first traced process stay unmarked.  A process that runs the
+// program under it (valgrind, qemu-user, a wrapper) makes no traced call: it claims to
+// be the first only once it makes one, and the same process after an exec is still the
+// first.
+void learn_first_process() {
     const char *first = std::getenv(trace_variables::first_process);
     if (first == nullptr || std::atol(first) == getpid()) first_process = getpid();
-    return first == nullptr;
+}
+
+// Whether the trace is this process's to empty: no traced process of the run, nor
+// qeltrace, has begun it.  From here on it is begun for every process this one starts.
+bool begin_trace() {
+    if (std::getenv(trace_variables::trace_begun) != nullptr) return false;
+    setenv(trace_variables::trace_begun, "1", 1);
+    return true;
 }
 
 void claim_first_process() {
@@ -118,16 +134,20 @@ std::string process_mark() {
 
 void open() {
     open_report_channel();
-    int truncate = learn_first_process() ? O_TRUNC : 0;
+    report(trace_report::tracer_loaded);
+    learn_first_process();
     const char *path = std::getenv(trace_variables::trace_file);
     if (path == nullptr) return;
+    int truncate = begin_trace() ? O_TRUNC : 0;
     std::strncpy(trace_path, path, sizeof trace_path - 1);
-    trace_fd =
-        above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_APPEND | truncate | O_CLOEXEC, 0666));
-    if (trace_fd < 0) {
+    trace_to_file = true;
+    int fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_APPEND | truncate | O_CLOEXEC, 0666));
+    FileIdentity file;
+    if (fd < 0 || !identity_of(fd, file)) {
         report_failure("open the trace file ", errno);
         _exit(trace_report::trace_failure_status);
     }
+    trace_file.keep(fd, file, path, O_WRONLY | O_APPEND);
 }
 
 void begin_call(std::string_view call) {

@@ -2,8 +2,9 @@
 // line is written with write(2) in two parts, the call before it is forwarded and the
 // rest after it returns, so that nothing waits in a buffer when the run ends during a
 // call.  A write that fails is reported once, on standard error and to qeltrace.
-// The first traced process empties the trace; a traced process that it starts (or
-// forks) adds to it, each of its lines beginning with "[pid N] ".
+// qeltrace, or else the first traced process, empties the trace, and every traced
+// process adds to it; the lines of a process that the first to make a call starts (or
+// forks) begin with "[pid N] ".
 #pragma once
 
 #include <cstddef>

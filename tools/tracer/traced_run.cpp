@@ -13,7 +13,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "own_descriptor.h"
 #include "report_channel.h"
+#include "strays.h"
 #include "trace_variables.h"
 
 namespace qel {
@@ -25,6 +27,13 @@ class Pipe {
     Pipe() {
         if (pipe2(ends_, O_CLOEXEC) < 0)
             throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+        for (int &end : ends_) end = above_standard_streams(end);
+        if (ends_[0] < 0 || ends_[1] < 0) {
+            std::string reason = std::strerror(errno);
+            close_read();
+            close_write();
+            throw std::runtime_error("pipe2: " + reason);
+        }
     }
     Pipe(const Pipe &) = delete;
     Pipe &operator=(const Pipe &) = delete;
@@ -50,7 +59,7 @@ class Input {
   public:
     explicit Input(const std::string &path) {
         if (path.empty()) return;
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = above_standard_streams(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd_ < 0) throw std::runtime_error("cannot open its input " + path + ": " + std::strerror(errno));
     }
     Input(const Input &) = delete;
@@ -101,6 +110,7 @@ void read_reports(int fd, TracedRun &run) {
     ssize_t count;
     while ((count = read(fd, facts, sizeof facts)) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
+            if (facts[i] == trace_report::tracer_loaded) run.tracer_loaded = true;
             if (facts[i] == trace_report::call_traced) run.call_traced = true;
             if (facts[i] == trace_report::write_failed) run.write_failed = true;
         }
@@ -139,12 +149,14 @@ int wait_for(pid_t pid, const sigset_t &waited, TracedRun &run) {
     return status;
 }
 
-// The report pipe for the library: "FD:INODE".
-void name_report_pipe(int fd) {
+// The report pipe for the library: "FD:INODE", and the path of its read end.
+void name_report_pipe(const Pipe &pipe) {
     struct stat status {};
-    fstat(fd, &status);
-    std::string value = std::to_string(fd) + ":" + std::to_string(status.st_ino);
+    fstat(pipe.write_end(), &status);
+    std::string value = std::to_string(pipe.write_end()) + ":" + std::to_string(status.st_ino);
     setenv(trace_variables::report_descriptor, value.c_str(), 1);
+    std::string again = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(pipe.read_end());
+    setenv(trace_variables::report_path, again.c_str(), 1);
     unsetenv(trace_variables::first_process);  // the program is the first traced process
 }
 
@@ -164,8 +176,9 @@ TracedRun run_traced(const std::vector<std::string> &arguments, const std::strin
 
     Input input(stdin_path);
     Pipe report, start;
-    name_report_pipe(report.write_end());
+    name_report_pipe(report);
 
+    become_subreaper();
     sigset_t waited = stop_signals(), old_mask;
     sigaddset(&waited, SIGCHLD);
     sigprocmask(SIG_BLOCK, &waited, &old_mask);
@@ -180,6 +193,9 @@ TracedRun run_traced(const std::vector<std::string> &arguments, const std::strin
 
     TracedRun run;
     int status = wait_for(pid, waited, run);
+    // What the program started and left comes to qeltrace once its parent has ended, as
+    // the runner's strays come to it; it ends with the run.
+    run.left_running = end_strays();
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (read(start.read_end(), &run.start_error, sizeof run.start_error) == sizeof run.start_error)
         return run;

@@ -1,7 +1,9 @@
 // One run of a program under the tracer, started by qeltrace: standard streams and the
-// terminal are the program's, and what the preload library reports comes back.
+// terminal are the program's, and what the preload library reports comes back.  What
+// the program starts ends with the run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,14 @@ struct TracedRun {
     bool exited = false;
     int exit_status = 0;
     int signal = 0;
-    bool call_traced = false;   // the library wrote at least one call
-    bool write_failed = false;  // the trace could not be opened or written in full
+    bool tracer_loaded = false;  // the library started in at least one process
+    bool call_traced = false;    // the library wrote at least one call
+    bool write_failed = false;   // the trace could not be opened or written in full
     // SIGTERM or SIGHUP that qeltrace received, and passed on to end the program.
     int stopped_by = 0;
     bool killed = false;  // the program outlived the grace period and was killed
+    // Processes the program started that still ran once it had ended, and were killed.
+    std::size_t left_running = 0;
 };
 
 // How long a program asked to stop may take before it is killed.
