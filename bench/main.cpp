@@ -1,4 +1,4 @@
-// qelbench: measures start-up, the element store, growth, operation costs and the
+// qelbench: measures start-up, the element store, the string check, growth, operation costs and the
 // runner's own cost, and prints them as one table, then one line: every goal met, or
 // MISSED and which.  Only exact figures (instruction counts) are judged.  Exit status 0
 // when every judged goal holds, 3 when one is missed, 2 when a figure cannot be measured.
@@ -10,6 +10,7 @@
 #include "runner_cost.h"
 #include "startup.h"
 #include "store_cost.h"
+#include "string_check_cost.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int main() {
         qel::Floors floors{QEL_FLOOR_PROGRAM, {QEL_FLOOR_1, QEL_FLOOR_2, QEL_FLOOR_3}};
         qel::measure_startup(table, floors, QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_MANIFEST);
         qel::measure_element_store(table, QEL_STORE_LOOP);
+        qel::measure_string_checks(table, {QEL_CHECK_OURS, QEL_CHECK_FOREIGN});
         qel::measure_greeter(table, QEL_PROGRAM_DIR "/greeter");
         qel::measure_string_lower(table);
         qel::measure_operations(table);
