@@ -78,7 +78,8 @@ qel_read_end read_by_chunks(const char *string, qel_string_part_handler *on_part
 }
 
 // A futex wait on word for a value, with no time to wait: the kernel's own result, 0 or
-// minus the error, read without errno (see copy_by_process_vm_readv).
+// minus the error, read without errno where the machine allows (errno would cost the
+// library one more C library symbol, see copy_by_process_vm_readv).
 long futex_wait_result(std::uint32_t *word, std::uint32_t value) {
     timespec no_time{0, 0};
 #if defined(__x86_64__)
@@ -101,20 +102,12 @@ long futex_wait_result(std::uint32_t *word, std::uint32_t value) {
                  : "r"(number), "r"(operation), "r"(expected), "r"(timeout)
                  : "memory");
     return result;
-#elif defined(__arm__) && defined(__ARM_EABI__)
-    register long number asm("r7") = SYS_futex;
-    register long result asm("r0") = reinterpret_cast<long>(word);
-    register long operation asm("r1") = FUTEX_WAIT_PRIVATE;
-    register long expected asm("r2") = static_cast<long>(value);
-    register long timeout asm("r3") = reinterpret_cast<long>(&no_time);
-    asm volatile("svc 0"
-                 : "+r"(result)
-                 : "r"(number), "r"(operation), "r"(expected), "r"(timeout)
-                 : "memory");
-    return result;
 #else
-    (void)word, (void)value, (void)no_time;
-    return -ENOSYS;  // no way to learn the error here: the read is refused
+    // Elsewhere through syscall() and errno (32-bit ARM: Thumb code keeps its frame in the
+    // register that would name the call).
+    long result = syscall(SYS_futex, word, static_cast<long>(FUTEX_WAIT_PRIVATE), static_cast<long>(value),
+                          &no_time, nullptr, 0L);
+    return result == 0 ? 0 : -errno;
 #endif
 }
 
@@ -150,9 +143,15 @@ bool kept_pid_tried = false;
 
 // Mapped and marked through syscall(), as everything here: mmap and madvise would be
 // two more C library symbols for a library that compiles this in.
+#ifdef SYS_mmap2
+constexpr long map_call = SYS_mmap2;  // where mmap's own call takes no offset in bytes (32-bit ARM)
+#else
+constexpr long map_call = SYS_mmap;
+#endif
+
 long *page_emptied_in_children() {
     constexpr long size = chunk_size;
-    long page = syscall(SYS_mmap, nullptr, size, static_cast<long>(PROT_READ | PROT_WRITE),
+    long page = syscall(map_call, nullptr, size, static_cast<long>(PROT_READ | PROT_WRITE),
                         static_cast<long>(MAP_PRIVATE | MAP_ANONYMOUS), -1L, 0L);
     if (page == -1) return nullptr;
     if (syscall(SYS_madvise, page, size, static_cast<long>(MADV_WIPEONFORK)) == 0)
