@@ -1,5 +1,6 @@
-// Literals in the segments of loaded objects, learnt from the dynamic loader.  Of a
-// read-only segment only where its last NUL lies matters: a string that starts at or
+// Literals in the segments of loaded objects, learnt from the dynamic loader: the
+// program's read-only segments kept here, every other segment with the loaded objects.
+// Of a read-only segment only where its last NUL lies matters: a string that starts at or
 // before it ends inside the segment, one that starts after it does not, whatever the
 // layout.  A writable segment may change under the program's stores, so a string in one
 // is read from its start up to its NUL or the segment's end at every check.

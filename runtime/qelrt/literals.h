@@ -13,12 +13,13 @@ enum class LiteralKind {
     unterminated_writable,   // in a writable one, with no NUL before its end
 };
 
-// What the program's segments already learnt say of address: no walk over the loaded
-// objects, so the caller can try this first.
+// What the program's read-only segments, once learnt, say of address: no walk over the
+// loaded objects, so the caller can try this first.  (Its writable ones are asked with
+// the other objects': a literal there is read anew at every check anyway.)
 LiteralKind qelrt_program_literal_kind(const char *address);
 
-// The first time, learns the program's segments from the loader (the program is never
-// unloaded) and says what they say of address; none every later time, when
+// The first time, learns the program's read-only segments from the loader (the program
+// is never unloaded) and says what they say of address; none every later time, when
 // qelrt_program_literal_kind has already said all that they can.
 LiteralKind qelrt_program_literal_kind_once_learnt(const char *address);
 

@@ -190,7 +190,7 @@ TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWithNeitherProcessVmReadv
         if (library == nullptr) std::fprintf(stderr, "%s\n", dlerror());
         auto join = reinterpret_cast<qel_string (*)(qel_string, qel_string)>(dlsym(library, "string_join"));
         qel_string arena = join("arena ", "string ");
-        const char *heap = strdup("heap ");
+        char *heap = strdup("heap ");
         char probe = 0, copy;
         iovec local{&copy, 1}, remote{&probe, 1};
         if (!confined::refuse_process_vm_readv() && process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1)
@@ -201,6 +201,7 @@ TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWithNeitherProcessVmReadv
         print(heap);
         print(string_join(heap, arena));
         println("");
+        std::free(heap);
     });
     if (outcome.exit_status == cannot_confine)
         GTEST_SKIP() << "neither a seccomp filter nor a descriptor limit holds";
@@ -217,8 +218,9 @@ TEST(LoadedObjects, ATextLibraryWhoseNotesLieOutsideItIsAnotherImplementation) {
     qel::ProcessResult outcome = run_in_child([&] {
         qel_runtime_init();
         if (dlopen(text.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) std::fprintf(stderr, "%s\n", dlerror());
-        const char *heap = strdup("heap");
+        char *heap = strdup("heap");
         print(heap);
+        std::free(heap);
     });
     EXPECT_EQ(outcome.out, "heap");
     EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
