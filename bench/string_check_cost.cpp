@@ -1,8 +1,9 @@
 #include "string_check_cost.h"
 
-#include <regex>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "callgrind.h"
 #include "process.h"
@@ -25,8 +26,15 @@ double instructions_per_check(const std::filesystem::path &loop, int length) {
     return static_cast<double>(twice - once) / checks;
 }
 
-// The system calls a run makes, as valgrind traces them (a call that blocks is traced on
-// a second line, which does not start a call).
+// Whether a line of valgrind's trace starts a system call: "SYSCALL[pid,tid](number) name
+// ...".  A call that blocks is traced again on a second line, "SYSCALL[...](number) ...".
+bool starts_a_call(std::string_view line) {
+    if (!line.starts_with("SYSCALL[")) return false;
+    std::size_t number_end = line.find(") ");
+    return number_end != std::string_view::npos && line.substr(number_end + 2, 1) != ".";
+}
+
+// The system calls a run makes, as valgrind traces them.
 long long system_calls(const std::filesystem::path &loop, long count, int length) {
     ProcessSpec launch;
     launch.program = "valgrind";
@@ -35,15 +43,18 @@ long long system_calls(const std::filesystem::path &loop, long count, int length
     launch.clean_environment = true;
     launch.discard_stdout = true;
     launch.timeout = std::chrono::seconds(120);
+    launch.capture_limit = 256 * 1024 * 1024;  // a line for every call
     ProcessResult run = run_process(launch);
     if (!run.exited || run.exit_status != 0)
         throw std::runtime_error("the check loop " + loop.string() + " failed: " + run.how_it_ended());
-    static const std::regex call(R"(^SYSCALL\[\d+,\d+\]\(\d+\) [^.])");
     long long calls = 0;
-    for (std::sregex_iterator at(run.err.begin(), run.err.end(), call, std::regex_constants::match_not_null),
-         end;
-         at != end; ++at)
-        ++calls;
+    std::string_view trace = run.err;
+    for (std::size_t at = 0; at < trace.size();) {
+        std::size_t end = std::min(trace.find('\n', at), trace.size());
+        calls += starts_a_call(trace.substr(at, end - at));
+        at = end + 1;
+    }
+    if (calls == 0) throw std::runtime_error("valgrind traced no system call of " + loop.string());
     return calls;
 }
 
