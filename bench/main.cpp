@@ -1,8 +1,8 @@
-// qelbench: measures start-up, the element store, joins, memory per record, growth,
-// operation costs and the runner's own cost, and prints them as one table, then one
-// line: every goal met, or MISSED and which.  Only exact figures (instruction counts)
-// are judged.  Exit status 0 when every judged goal holds, 3 when one is missed, 2 when
-// a figure cannot be measured.
+// qelbench: measures start-up, the element store, joins, the string check, memory per
+// record, growth, operation costs and the runner's own cost, and prints them as one
+// table, then one line: every goal met, or MISSED and which.  Only exact figures
+// (instruction counts) are judged.  Exit status 0 when every judged goal holds, 3 when
+// one is missed, 2 when a figure cannot be measured.
 #include <cstdio>
 #include <exception>
 
@@ -13,6 +13,7 @@
 #include "runner_cost.h"
 #include "startup.h"
 #include "store_cost.h"
+#include "string_check_cost.h"
 #include "valgrind_suite.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main() {
         qel::measure_element_store(table, {QEL_STORE_LOOP, QEL_BENCH_STORE_FLOOR});
         qel::measure_join(table, {QEL_BENCH_JOIN_LOOP, QEL_BENCH_C_JOIN_LOOP});
         qel::measure_record_memory(table, QEL_BENCH_RECORD_MEMORY);
+        qel::measure_string_checks(table, {QEL_CHECK_OURS, QEL_CHECK_FOREIGN});
         qel::measure_greeter(table, QEL_PROGRAM_DIR "/greeter");
         qel::measure_string_lower(table);
         qel::measure_operations(table);

@@ -74,9 +74,20 @@ ArgumentName as_the_program_called(ArgumentName name) {
 
 // A literal is accepted, or rejected when its segment does not end it; none says neither.
 bool accepted_literal(ArgumentName name, const char *string, LiteralKind kind) {
-    if (kind == LiteralKind::unterminated)
+    if (kind == LiteralKind::unterminated_read_only)
         fail_string(name, string, "has no NUL before the end of its read-only segment");
+    if (kind == LiteralKind::unterminated_writable)
+        fail_string(name, string, "has no NUL before the end of its writable segment");
     return kind == LiteralKind::terminated;
+}
+
+// What keeps a string that the runtime read from being taken, or null when nothing does:
+// a byte before its NUL that cannot be read, or a system that forbids every way of reading.
+const char *reading_problem(Readability readability) {
+    if (readability == Readability::unreadable) return "cannot be read up to a NUL";
+    if (readability == Readability::unknown)
+        return "cannot be checked: the system refuses every way of reading it without a fault";
+    return nullptr;
 }
 
 }  // namespace
@@ -90,19 +101,23 @@ const char *qelrt_check_string_slowly(ArgumentName name, const char *string) {
     if (accepted_literal(name, string, qelrt_program_literal_kind(string))) return string;
     Block block{};
     if (qelrt_find_block(string, &block)) return string;  // the zero byte after every block ends it
-    if (accepted_literal(name, string, qelrt_literal_kind(string))) return string;
-    if (!qelrt_foreign_strings_possible()) {
+    if (accepted_literal(name, string, qelrt_program_literal_kind_once_learnt(string))) return string;
+    const LoadedObjects &objects = qelrt_loaded_objects();
+    if (accepted_literal(name, string, qelrt_object_literal_kind(objects, string))) return string;
+    if (!objects.foreign_strings) {
         fail_string(name, string, "is neither a string literal nor in the runtime's live storage");
     }
-    if (!qelrt_is_readable_string(string)) fail_string(name, string, "cannot be read up to a NUL");
+    if (const char *problem = reading_problem(qelrt_string_readability(string)))
+        fail_string(name, string, problem);
     return string;
 }
 
 const char *qelrt_check_message(ArgumentName name, const char *message) {
     if (message == nullptr) qel_runtime_error("%s: %s is null", name.operation, name.argument);
-    if (!qelrt_is_recent_literal(message) && !qelrt_is_readable_string(message)) {
-        qel_runtime_error("%s: %s %p cannot be read up to a NUL", name.operation, name.argument,
-                          static_cast<const void *>(message));
+    if (qelrt_is_recent_literal(message)) return message;
+    if (const char *problem = reading_problem(qelrt_string_readability(message))) {
+        qel_runtime_error("%s: %s %p %s", name.operation, name.argument, static_cast<const void *>(message),
+                          problem);
     }
     return message;
 }

@@ -81,10 +81,10 @@ inline void *qelrt_check_address(const char *operation, void *address) {
 // checks for the program are named in a failure instead of name.
 [[gnu::noinline]] const char *qelrt_check_string_slowly(ArgumentName name, const char *string);
 
-// string is a literal, with a NUL inside its read-only segment, or lies in live storage,
-// or, while a console or text library of another implementation is loaded, can be read
-// up to its NUL.  A string in the last literal's segment or in one of the last two
-// blocks found needs no more.
+// string is a literal, with a NUL inside its segment (read-only or writable) of a loaded
+// object, or lies in live storage, or, while a console or text library of another
+// implementation is loaded, can be read up to its NUL.  A string in the last literal's
+// segment or in one of the last two blocks found needs no more.
 inline const char *qelrt_check_string(ArgumentName name, const char *string) {
     if (qelrt_running() && (qelrt_is_recent_literal(string) || qelrt_in_recent_block(string))) {
         return string;

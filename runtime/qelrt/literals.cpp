@@ -1,9 +1,10 @@
-// The read-only segments of loaded objects, learnt from the dynamic loader.  Of each
-// segment only where its last NUL lies matters: a string that starts at or before it
-// ends inside the segment, one that starts after it does not, whatever the layout.
+// Literals in the segments of loaded objects, learnt from the dynamic loader: the
+// program's read-only segments kept here, every other segment with the loaded objects.
+// Of a read-only segment only where its last NUL lies matters: a string that starts at or
+// before it ends inside the segment, one that starts after it does not, whatever the
+// layout.  A writable segment may change under the program's stores, so a string in one
+// is read from its start up to its NUL or the segment's end at every check.
 #include "literals.h"
-
-#include <link.h>
 
 #include <cstddef>
 
@@ -11,21 +12,10 @@ LiteralSpan qelrt_last_literal_span{};
 
 namespace {
 
-struct Segment {
-    std::uintptr_t begin, end;
-    LiteralSpan terminated;
-};
-
-constexpr int most_program_segments = 8;  // a program's read-only loads, with room to spare
-Segment program_segments[most_program_segments];
+constexpr int most_program_segments = 8;  // a program's loads, with room to spare
+LoadedSegment program_segments[most_program_segments];
 int program_segment_count = 0;
 bool program_learnt = false;
-
-// Execute-only segments are left out: reading them would fault.
-bool is_read_only_load(const ElfW(Phdr) & header) {
-    return header.p_type == PT_LOAD && (header.p_flags & PF_R) != 0 && (header.p_flags & PF_W) == 0 &&
-           header.p_memsz != 0;
-}
 
 bool is_nul(std::uintptr_t address) { return *reinterpret_cast<const char *>(address) == '\0'; }
 
@@ -45,77 +35,70 @@ std::uintptr_t after_last_nul(std::uintptr_t begin, std::uintptr_t end) {
     return begin;
 }
 
-Segment segment_of(const dl_phdr_info &object, const ElfW(Phdr) & header) {
-    std::uintptr_t begin = object.dlpi_addr + header.p_vaddr;
-    std::uintptr_t end = begin + header.p_memsz;
-    // Bytes past the file's are zero.
-    std::uintptr_t after_nul = header.p_filesz < header.p_memsz ? end : after_last_nul(begin, end);
-    return {begin, end, {begin, after_nul - begin}};
+// Where strings that start in a read-only segment end inside it; learnt once.
+LiteralSpan terminated_span(LoadedSegment &segment) {
+    if (segment.after_last_nul == 0) segment.after_last_nul = after_last_nul(segment.begin, segment.end);
+    return {segment.begin, segment.after_last_nul - segment.begin};
 }
 
-LiteralKind kind_in(const Segment &segment, std::uintptr_t address) {
-    if (address - segment.begin < segment.terminated.size) return LiteralKind::terminated;
-    return LiteralKind::unterminated;
+bool ends_before(std::uintptr_t address, std::uintptr_t end) {
+    for (; address < end; ++address)
+        if (is_nul(address)) return true;
+    return false;
 }
 
-const Segment *known_program_segment(std::uintptr_t address) {
+LiteralKind kind_in(LoadedSegment &segment, std::uintptr_t address) {
+    if (segment.writable)
+        return ends_before(address, segment.end) ? LiteralKind::terminated
+                                                 : LiteralKind::unterminated_writable;
+    if (address - segment.begin < terminated_span(segment).size) return LiteralKind::terminated;
+    return LiteralKind::unterminated_read_only;
+}
+
+LoadedSegment *known_program_segment(std::uintptr_t address) {
     for (int i = 0; i < program_segment_count; ++i) {
-        const Segment &segment = program_segments[i];
+        LoadedSegment &segment = program_segments[i];
         if (address >= segment.begin && address < segment.end) return &segment;
     }
     return nullptr;
 }
 
-void learn_program(const dl_phdr_info &program) {
-    for (int i = 0; i < program.dlpi_phnum && program_segment_count < most_program_segments; ++i) {
-        if (is_read_only_load(program.dlpi_phdr[i]))
-            program_segments[program_segment_count++] = segment_of(program, program.dlpi_phdr[i]);
-    }
-    program_learnt = true;
+// What the program's segments learnt so far say of address; a read-only one that holds
+// it is the next to look in first.
+inline LiteralKind program_kind(std::uintptr_t address) {
+    LoadedSegment *segment = known_program_segment(address);
+    if (segment == nullptr) return LiteralKind::none;
+    LiteralKind kind = kind_in(*segment, address);
+    qelrt_last_literal_span = terminated_span(*segment);
+    return kind;
 }
 
-struct Query {
-    std::uintptr_t address;
-    LiteralKind kind;
-    bool in_program;  // the next object reported is the program: the loader reports it first
-};
-
-// Called for each loaded object until one holds the address.
-int look_in_object(dl_phdr_info *object, std::size_t, void *data) {
-    auto &query = *static_cast<Query *>(data);
-    bool is_program = query.in_program;
-    query.in_program = false;
-    if (is_program && !program_learnt) {
-        learn_program(*object);
-        if (const Segment *segment = known_program_segment(query.address)) {
-            qelrt_last_literal_span = segment->terminated;
-            query.kind = kind_in(*segment, query.address);
-            return 1;
-        }
+// Called for the first loaded object only, which the loader reports first: the program.
+int learn_program(dl_phdr_info *program, std::size_t, void *) {
+    for (int i = 0; i < program->dlpi_phnum && program_segment_count < most_program_segments; ++i) {
+        const auto &header = program->dlpi_phdr[i];
+        if (qelrt_is_readable_load(header) && (header.p_flags & PF_W) == 0)
+            program_segments[program_segment_count++] = qelrt_segment_of(*program, header);
     }
-    for (int i = 0; i < object->dlpi_phnum; ++i) {
-        const auto &header = object->dlpi_phdr[i];
-        std::uintptr_t begin = object->dlpi_addr + header.p_vaddr;
-        if (!is_read_only_load(header) || query.address - begin >= header.p_memsz) continue;
-        query.kind = kind_in(segment_of(*object, header), query.address);
-        return 1;
-    }
-    return 0;
+    program_learnt = true;
+    return 1;
 }
 
 }  // namespace
 
 LiteralKind qelrt_program_literal_kind(const char *string) {
-    auto address = reinterpret_cast<std::uintptr_t>(string);
-    const Segment *segment = known_program_segment(address);
-    if (segment == nullptr) return LiteralKind::none;
-    qelrt_last_literal_span = segment->terminated;
-    return kind_in(*segment, address);
+    return program_kind(reinterpret_cast<std::uintptr_t>(string));
 }
 
-LiteralKind qelrt_literal_kind(const char *string) {
-    if (LiteralKind kind = qelrt_program_literal_kind(string); kind != LiteralKind::none) return kind;
-    Query query{reinterpret_cast<std::uintptr_t>(string), LiteralKind::none, true};
-    dl_iterate_phdr(look_in_object, &query);
-    return query.kind;
+LiteralKind qelrt_program_literal_kind_once_learnt(const char *string) {
+    if (program_learnt) return LiteralKind::none;
+    dl_iterate_phdr(learn_program, nullptr);
+    return program_kind(reinterpret_cast<std::uintptr_t>(string));
+}
+
+LiteralKind qelrt_object_literal_kind(const LoadedObjects &objects, const char *string) {
+    auto address = reinterpret_cast<std::uintptr_t>(string);
+    LoadedSegment unkept;
+    LoadedSegment *segment = qelrt_segment_holding(objects, address, &unkept);
+    return segment != nullptr ? kind_in(*segment, address) : LiteralKind::none;
 }

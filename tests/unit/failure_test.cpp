@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,11 +21,14 @@
 #include <regex>
 #include <string>
 
+#include "confined_process.h"
 #include "launch.h"
+#include "notes_elsewhere.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
 #include "runtime_string.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -100,12 +104,14 @@ auto in_the_run_before(Make make) {
 // the failing child ends before it could.
 const char *heap_text(const char *text) { return strdup(text); }
 
-// A string without a NUL that runs up to an unmapped page.
+// A string without a NUL that runs up to a page that cannot be read.  The page stays
+// mapped (with no access), so that no page the runtime maps while it checks the string
+// can take its place.
 const char *unterminated_before_a_hole() {
     long page = sysconf(_SC_PAGESIZE);
     auto *pages = static_cast<char *>(
         mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    munmap(pages + page, page);
+    mprotect(pages + page, page, PROT_NONE);
     std::memset(pages, 'x', page);
     return pages + page - 16;
 }
@@ -128,7 +134,7 @@ TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
          "failed assertion: early: assert failed", QEL_EXIT_ASSERTION, "", false},
         {"assertion with an unreadable message", [] { qel_abort(reinterpret_cast<const char *>(0x1000)); },
          "runtime error: qel_abort: the message 0x1000 cannot be read up to a NUL"},
-        {"assertion with a message running into an unmapped page",
+        {"assertion with a message running into a page that cannot be read",
          [] { qel_abort(unterminated_before_a_hole()); },
          "runtime error: qel_abort: the message ADDRESS cannot be read up to a NUL"},
         {"error call", [] { qel_error("assertion failure"); }, "error: assertion failure",
@@ -343,7 +349,7 @@ TEST(Failures, OfStringsFollowTheLibrariesLoaded) {
              print(reinterpret_cast<qel_string>(0x1000));
          },
          "runtime error: print: the text 0x1000 cannot be read up to a NUL"},
-        {"string into an unmapped page beside another libtext",
+        {"string into a page that cannot be read beside another libtext",
          [] {
              load(QEL_FOREIGN_TEXT);
              string_length(unterminated_before_a_hole());
@@ -360,7 +366,96 @@ TEST(Failures, OfStringsFollowTheLibrariesLoaded) {
     for (const auto &c : cases) expect_failure(c);
 }
 
-// Whether bytes..bytes+size are the very end of a read-only segment of a loaded object.
+// A library whose notes lead nowhere changes nothing in a failure: the runtime reads
+// every loaded object's notes to learn which of our libraries had the string checked,
+// and follows a note only inside the object's own segments.
+TEST(Failures, OfStringsBesideALibraryWhoseNoteLeadsNowhere) {
+    qel::TemporaryDirectory scratch("notes");
+    static std::filesystem::path moved;
+    moved = scratch.path() / "notes-elsewhere.so";
+    notes_elsewhere::copy(QEL_LOADED_LITERAL, moved);
+    const std::string message =
+        "runtime error: qel_string_tocstr: the string 0x1000 is neither a string literal nor in the "
+        "runtime's "
+        "live storage";
+    const FailureCase cases[] = {
+        {"note named as ours that leads outside the library",
+         [] {
+             load(QEL_FALSE_NOTE);
+             qel_string_tocstr(reinterpret_cast<qel_string>(0x1000));
+         },
+         message},
+        {"note named as ours that leads to an address nothing is mapped at",
+         [] {
+             load(QEL_FALSE_RECORD);
+             qel_string_tocstr(reinterpret_cast<qel_string>(0x1000));
+         },
+         message},
+        {"notes at an address nothing of the library is mapped at",
+         [] {
+             load(moved.c_str());
+             qel_string_tocstr(reinterpret_cast<qel_string>(0x1000));
+         },
+         message},
+    };
+    for (const auto &c : cases) expect_failure(c);
+}
+
+constexpr int cannot_confine = 77;
+
+// Loads another implementation's libtext, then refuses process_vm_readv and takes every
+// descriptor, given back only as the run ends, in the call that follows.
+void confine_beside_another_libtext() {
+    load(QEL_FOREIGN_TEXT);
+    char probe = 0, copy;
+    iovec local{&copy, 1}, remote{&probe, 1};
+    if (!confined::refuse_process_vm_readv() && process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1)
+        std::_Exit(cannot_confine);
+    static confined::EveryDescriptorTaken taken;
+    if (!taken.none_free()) std::_Exit(cannot_confine);
+}
+
+// With process_vm_readv refused and no descriptor free, what cannot be read is still told
+// from what can, without a fault.
+TEST(Failures, OfStringsReadWithNeitherProcessVmReadvNorADescriptor) {
+    qel::ProcessResult premise = run_in_child([] {
+        confine_beside_another_libtext();
+        std::_Exit(0);
+    });
+    if (premise.exit_status == cannot_confine)
+        GTEST_SKIP() << "neither a seccomp filter nor a descriptor limit holds";
+    const FailureCase cases[] = {
+        {"unreadable string",
+         [] {
+             confine_beside_another_libtext();
+             print(reinterpret_cast<qel_string>(0x1000));
+         },
+         "runtime error: print: the text 0x1000 cannot be read up to a NUL"},
+        {"string into a page that cannot be read",
+         [] {
+             const char *string = unterminated_before_a_hole();
+             confine_beside_another_libtext();
+             string_length(string);
+         },
+         "runtime error: string_length: the string ADDRESS cannot be read up to a NUL"},
+        {"assertion with a message on the heap",
+         [] {
+             const char *message = heap_text("heap: assert failed");
+             confine_beside_another_libtext();
+             qel_abort(message);
+         },
+         "failed assertion: heap: assert failed", QEL_EXIT_ASSERTION},
+        {"assertion with an unreadable message",
+         [] {
+             confine_beside_another_libtext();
+             qel_abort(reinterpret_cast<const char *>(0x1000));
+         },
+         "runtime error: qel_abort: the message 0x1000 cannot be read up to a NUL"},
+    };
+    for (const auto &c : cases) expect_failure(c);
+}
+
+// Whether bytes..bytes+size are the very end of a segment of a loaded object.
 bool ends_a_segment(const char *bytes, std::size_t size) {
     auto end = reinterpret_cast<std::uintptr_t>(bytes) + size;
     return dl_iterate_phdr(
@@ -394,6 +489,26 @@ TEST(Failures, OfALiteralAfterTheLastNulOfItsSegment) {
              print(static_cast<const char *>(dlsym(library, "unterminated_tail")));
          },
          "runtime error: print: the text ADDRESS has no NUL before the end of its read-only segment"});
+}
+
+// Writable data runs up to its segment's end without a NUL: a string there is refused, as
+// one in read-only data is.
+TEST(Failures, OfALiteralRunningToTheEndOfItsWritableSegment) {
+    qel::ProcessResult premise = run_in_child([] {
+        void *library = load(QEL_DATA_LITERAL);
+        std::_Exit(
+            ends_a_segment(static_cast<const char *>(dlsym(library, "unterminated_data_tail")), 16) ? 0 : 1);
+    });
+    if (premise.exit_status != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
+    expect_failure(
+        {"bytes up to the end of a writable segment",
+         [] {
+             void *library = load(QEL_DATA_LITERAL);
+             auto *tail = static_cast<char *>(dlsym(library, "unterminated_data_tail"));
+             std::memset(tail, 'x', 16);
+             print(tail);
+         },
+         "runtime error: print: the text ADDRESS has no NUL before the end of its writable segment"});
 }
 
 TEST(Failures, OfLibttyNameTheOperationAndTheValue) {

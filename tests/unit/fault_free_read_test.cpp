@@ -1,16 +1,19 @@
-// The fault-free read on its own, by process_vm_readv (where the system has it) and
-// through a pipe: strings read whole across pages, and memory that cannot be read
-// reported, never faulted on, whichever way the bytes are copied.
+// The fault-free read on its own, by process_vm_readv (where the system has it), through
+// a pipe and in place: strings read whole across pages, and memory that cannot be read
+// reported, never faulted on, whichever way the bytes are read.
 #include "fault_free_read.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launch.h"
@@ -46,16 +49,25 @@ struct Read {
     std::string text;
 };
 
+void append(const char *part, std::size_t length, void *context) {
+    static_cast<std::string *>(context)->append(part, length);
+}
+
 Read read_by(const qel_copy_pipe *pipe, const char *string) {
     std::string text;
-    auto append = [](const char *part, std::size_t length, void *context) {
-        static_cast<std::string *>(context)->append(part, length);
-    };
     bool readable = qel_read_string(pipe, string, append, &text);
     return {readable, text};
 }
 
+// A read that says whether it was refused: the cases take it as unreadable then, which
+// they never expect of a way the system offers.
+Read read_ending(qel_read_end (*read)(const char *, std::string &), const char *string) {
+    std::string text;
+    return {read(string, text) == qel_read_whole, text};
+}
+
 TEST(FaultFreeRead, ReadsStringsWholeAndReportsWhatCannotBeRead) {
+    qel_this_process();  // maps the page the pid is kept in first, where it cannot fill the hole below
     Pages pages;
     char *across = pages.page(1) - 10;  // ten bytes before the second page, five after it
     std::memcpy(across, "0123456789abcde", 16);
@@ -81,12 +93,28 @@ TEST(FaultFreeRead, ReadsStringsWholeAndReportsWhatCannotBeRead) {
     };
     qel_copy_pipe pipe;
     ASSERT_TRUE(qel_copy_pipe_open(&pipe));
-    std::vector<std::pair<const char *, const qel_copy_pipe *>> ways = {{"through a pipe", &pipe}};
-    if (qel_process_vm_readv_works()) ways.push_back({"by process_vm_readv", nullptr});
-    for (const auto &[way, through] : ways) {
+    using Way = std::function<Read(const char *)>;
+    std::vector<std::pair<const char *, Way>> ways = {
+        {"through a pipe", [&](const char *string) { return read_by(&pipe, string); }},
+        {"in place", [](const char *string) {
+             return read_ending(
+                 [](const char *s, std::string &text) { return qel_read_string_in_place(s, append, &text); },
+                 string);
+         }}};
+    if (qel_process_vm_readv_works()) {
+        ways.push_back({"by process_vm_readv", [](const char *string) { return read_by(nullptr, string); }});
+        ways.push_back({"by process_vm_readv from the kept pid", [](const char *string) {
+                            return read_ending(
+                                [](const char *s, std::string &text) {
+                                    return qel_read_string_from(qel_this_process(), s, append, &text);
+                                },
+                                string);
+                        }});
+    }
+    for (const auto &[way, read] : ways) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + way);
-            Read result = read_by(through, c.string);
+            Read result = read(c.string);
             EXPECT_EQ(result.readable, c.readable);
             if (c.readable) {
                 EXPECT_EQ(result.text, c.text);
@@ -111,6 +139,23 @@ TEST(FaultFreeRead, OpensItsPipeAboveTheStandardStreams) {
         _exit(above && qel_read_string(&pipe, "copied", nullptr, nullptr) ? 0 : 1);
     });
     EXPECT_EQ(outcome.exit_status, 0) << "the pipe's ends: " << outcome.err;
+}
+
+// The pid kept from the parent is never the child's: after a fork, a string that only
+// the child has is read from the child.
+TEST(FaultFreeRead, KeepsThePidOfTheProcessItRunsIn) {
+    if (!qel_process_vm_readv_works()) GTEST_SKIP() << "no process_vm_readv here";
+    long parent = qel_this_process();
+    EXPECT_EQ(parent, getpid());
+    qel::ProcessResult outcome = run_in_child([] {
+        auto *page = static_cast<char *>(
+            mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        std::strcpy(page, "only the child's");
+        std::string text;
+        qel_read_end end = qel_read_string_from(qel_this_process(), page, append, &text);
+        std::fprintf(stderr, "%ld %d %s", qel_this_process() - getpid(), end, text.c_str());
+    });
+    EXPECT_EQ(outcome.err, "0 0 only the child's");
 }
 
 }  // namespace

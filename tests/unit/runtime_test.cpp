@@ -1,6 +1,7 @@
 // The runtime, console and text operations on valid arguments.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/uio.h>
 
 #include <climits>
 #include <cstring>
@@ -8,11 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "confined_process.h"
 #include "launch.h"
+#include "notes_elsewhere.h"
 #include "qelrt.h"
 #include "qeltext.h"
 #include "qeltty.h"
 #include "runtime_string.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -177,6 +181,75 @@ TEST(LoadedObjects, ALiteralOfALoadedLibraryIsTakenWhileTheLibraryIsLoaded) {
         std::printf("|%d", string_length(literal));
     });
     EXPECT_EQ(outcome.out, "a literal of a library loaded later|35");
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
+// A literal that a compiler put in the program's writable data.
+char program_data_literal[] = "in the program's writable data";
+
+// Literals in writable data, the program's own and a library's, are taken as those in
+// read-only data are, and read anew at each check.
+TEST(LoadedObjects, LiteralsInWritableDataAreTaken) {
+    qel::ProcessResult outcome = run_in_child([] {
+        qel_runtime_init();
+        void *library = dlopen(QEL_DATA_LITERAL, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) std::fprintf(stderr, "%s\n", dlerror());
+        auto *library_literal = static_cast<char *>(dlsym(library, "data_literal"));
+        print(program_data_literal);
+        println("");
+        print(library_literal);
+        std::printf("|%d|", string_length(library_literal));
+        library_literal[1] = '\0';
+        std::printf("%d\n", string_length(library_literal));
+    });
+    EXPECT_EQ(outcome.out, "in the program's writable data\na literal in writable data|26|1\n");
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
+// process_vm_readv refused (a seccomp profile) and no descriptor free for a pipe: the
+// strings of another implementation's libtext are still read without a fault, and taken.
+TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWithNeitherProcessVmReadvNorADescriptor) {
+    constexpr int cannot_confine = 77;
+    qel::ProcessResult outcome = run_in_child([] {
+        qel_runtime_init();
+        void *library = dlopen(QEL_FOREIGN_TEXT, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) std::fprintf(stderr, "%s\n", dlerror());
+        auto join = reinterpret_cast<qel_string (*)(qel_string, qel_string)>(dlsym(library, "string_join"));
+        qel_string arena = join("arena ", "string ");
+        char *heap = strdup("heap ");
+        char probe = 0, copy;
+        iovec local{&copy, 1}, remote{&probe, 1};
+        if (!confined::refuse_process_vm_readv() && process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1)
+            std::_Exit(cannot_confine);
+        confined::EveryDescriptorTaken taken;
+        if (!taken.none_free()) std::_Exit(cannot_confine);
+        print(arena);
+        print(heap);
+        print(string_join(heap, arena));
+        println("");
+        std::free(heap);
+    });
+    if (outcome.exit_status == cannot_confine)
+        GTEST_SKIP() << "neither a seccomp filter nor a descriptor limit holds";
+    EXPECT_EQ(outcome.out, "arena string heap heap arena string \n");
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
+// A text library named as ours whose notes point outside it carries no note of ours: it
+// is another implementation's, and its strings are taken once they can be read.
+TEST(LoadedObjects, ATextLibraryWhoseNotesLieOutsideItIsAnotherImplementation) {
+    qel::TemporaryDirectory scratch("notes");
+    std::filesystem::path text = scratch.path() / "libtext.so.1";
+    notes_elsewhere::copy(QEL_FOREIGN_TEXT, text);
+    qel::ProcessResult outcome = run_in_child([&] {
+        qel_runtime_init();
+        if (dlopen(text.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) std::fprintf(stderr, "%s\n", dlerror());
+        char *heap = strdup("heap");
+        print(heap);
+        std::free(heap);
+    });
+    EXPECT_EQ(outcome.out, "heap");
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
 }
 

@@ -652,12 +652,18 @@ const CallCase cases[] = {
          print(heap_text());
          return nothing();
      }},
-    {"print.writable", "print", "\"writable data\" in a static array",
-     "string in writable data, not a literal", BEFORE, RUNNING,
+    {"print.writable",
+     "print",
+     "\"writable data\" in a static array",
+     "a literal in writable data, where a compiler may put one",
+     BEFORE,
+     RUNNING,
      [] {
          print(writable_text);
          return nothing();
-     }},
+     },
+     WITHIN,
+     {"returned"}},
     {"print.released", "print", "released \"released\"", "string used after qel_runtime_cleanup", BEFORE,
      RUNNING,
      [] {
