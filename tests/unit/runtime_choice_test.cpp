@@ -101,9 +101,7 @@ TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
     Runtime runtime(all_three);
     auto required = run_suite({"--runtime", runtime.path()});
     for (const char *line :
-         {"PASS abort                      conforms; reference differs: exit status 1 (ours 72), message, "
-          "trace "
-          "ending\n",
+         {"PASS abort                      conforms; reference differs: exit status 5 (ours 72), message\n",
           "PASS arrays                     conforms; reference differs: exit status 3 (ours 70), message\n",
           "PASS greeter.crlf               conforms; reference differs: readline takes \"\\n\" alone for the "
           "line end and keeps the \"\\r\"\n",
@@ -114,12 +112,12 @@ TEST(OtherRuntime, AtTheReferenceLevelFailsExactlyWhereItsChoicesDiffer) {
     }
     auto reference = run_suite({"--runtime", runtime.path(), "--reference"});
     EXPECT_EQ(reference.how_it_ended(), "exit status 1");
-    for (const char *line : {"FAIL abort                      differs in exit status, stderr, trace\n",
+    for (const char *line : {"FAIL abort                      differs in exit status, stderr\n",
                              "FAIL arrays                     differs in exit status, stderr\n",
                              "FAIL greeter.crlf               differs in outcome\n",
                              "FAIL greeter.empty-input        differs in exit status, stderr\n",
                              "FAIL sumassert                  differs in exit status, stdout, stderr\n",
-                             "expected exit status 72 (ours), got exit status 1"}) {
+                             "expected exit status 72 (ours), got exit status 5"}) {
         EXPECT_NE(reference.out.find(line), std::string::npos) << line << " in\n" << reference.out;
     }
     EXPECT_EQ(last_line(reference.out), "20 passed, 5 failed");
