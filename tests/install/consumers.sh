@@ -48,6 +48,12 @@ check_suite_consumer() {
     ctest --test-dir "$project" -N -V -R '^required\.minusone$' | grep 'qelsuite "--runtime" ".*" "--strict" "minusone"$' >/dev/null ||
         fail "the strict tests do not run qelsuite --runtime DIR --strict CASE"
     echo "ok: the consumer registered one test per case, labelled by library and by ending"
+    [ "$(ctest --test-dir "$project" -N -L '^qelgen$' | sed -n 's/^ *Test *#[0-9]*: //p')" = \
+        "$(printf 'generated.1-150\ngenerated.151-300')" ] || fail "the generated programs' tests are not one per 150 seeds"
+    ctest --test-dir "$project" -N -V -R '^generated\.1-150$' |
+        grep 'qelgen "--runtime" ".*" "--strict" "--seeds" "1-150"$' >/dev/null ||
+        fail "the generated programs' tests do not run qelgen --runtime DIR --strict --seeds A-B"
+    echo "ok: the consumer registered the generated programs, a test per 150 seeds"
 
     ctest --test-dir "$project" -LE unlisted -j 4 >"$work/consumer-ctest.txt" ||
         { cat "$work/consumer-ctest.txt"; fail "the consumer's ctest against its own runtime failed"; }
