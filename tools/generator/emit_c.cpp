@@ -168,6 +168,13 @@ class Emitter {
         return std::string(call) + "(" + left + ", " + right + ")";
     }
 
+    // The left side's intermediates before the right side's, as the program evaluates them.
+    std::string comparison(const Node &node, const char *relation) {
+        std::string left = expression(node.children[0]);
+        std::string right = expression(node.children[1]);
+        return left + relation + right;
+    }
+
     std::string one(const Node &node, const char *call) {
         return std::string(call) + "(" + expression(node.children[0]) + ")";
     }
@@ -190,8 +197,8 @@ class Emitter {
             case '*': return two(node, "qel_mul");
             case '/': return hold("int32_t", two(node, "qel_idiv"));
             case '%': return hold("int32_t", two(node, "qel_imod"));
-            case '<': return expression(node.children[0]) + " < " + expression(node.children[1]);
-            case '=': return expression(node.children[0]) + " == " + expression(node.children[1]);
+            case '<': return comparison(node, " < ");
+            case '=': return comparison(node, " == ");
             case 'g': return call(node);
             case 'j': return hold("qel_string", two(node, "string_join"));
             case 'y': return hold("qel_string", "readline()");
