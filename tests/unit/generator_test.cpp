@@ -113,6 +113,24 @@ TEST(Qelgen, ABaselineOfTheFailingSeedsPassesAndFailsOnlyOnChange) {
     EXPECT_NE(fixed.out.find("XPASS seed-31"), std::string::npos) << fixed.out;
 }
 
+TEST(Qelgen, OurRuntimesRunsKeptInACacheGiveTheSameReportAndADamagedEntryIsRunAgain) {
+    qel::TemporaryDirectory cache("qelgen-cache");
+    std::vector<std::string> arguments = {"--runtime", variant("independent-join-shares-storage"),
+                                          "--seeds",   "1-40",
+                                          "--cache",   cache.path().string()};
+    qel::ProcessResult first = run_qelgen(arguments);
+    EXPECT_EQ(first.how_it_ended(), "exit status 1") << first.out << first.err;
+    std::size_t entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(cache.path())) {
+        ++entries;
+        if (entries % 2 == 0) qel::write_file(entry.path(), "damaged");
+    }
+    EXPECT_GE(entries, 40u) << "an entry per seed at least";
+    qel::ProcessResult again = run_qelgen(arguments);
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.how_it_ended(), first.how_it_ended());
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     const char *message;
@@ -124,6 +142,8 @@ TEST(Qelgen, ACommandLineItCannotFollowIsOneLineAndStatus2) {
         {{"--seeds", "x"}, "qelgen: --seeds takes a range A-B: 'x'; try 'qelgen --help'\n"},
         {{"--emit-c"}, "qelgen: --emit-c prints one program: give it --seed N; try 'qelgen --help'\n"},
         {{"--seed", "-1"}, "qelgen: --seed takes a seed, a whole number from 0: '-1'; try 'qelgen --help'\n"},
+        {{"--cache", "/dev/null/cache", "--seeds", "1-2"},
+         "qelgen: --cache: cannot make the directory /dev/null/cache: Not a directory\n"},
     };
     for (const UsageCase &usage : cases) {
         qel::ProcessResult result = run_qelgen(usage.arguments);

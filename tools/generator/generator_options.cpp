@@ -56,6 +56,7 @@ void print_generator_usage(std::FILE *stream) {
         "  --strict               with --runtime: take none of ours\n"
         "  --wrap COMMAND         run each program through COMMAND (words split at blanks),\n"
         "                         such as an emulator\n"
+        "  --cache DIR            keep our runtime's runs of the programs in DIR, for later runs\n"
         "  --reduce N             reduce the first N failing seeds' programs (default 3)\n"
         "  --no-reduce            reduce none (--reduce 0)\n"
         "  --junit FILE           also write the results as JUnit XML to FILE\n"
@@ -116,6 +117,9 @@ GeneratorOptions parse_generator_options(int argc, char **argv) {
         OptionSpec{{"--junit-suite"}, true, [&](const std::string &value) { options.junit_suite = value; }},
         path({"--baseline"}, options.baseline_file),
         path({"--write-baseline"}, options.write_baseline_file),
+        OptionSpec{{"--cache"},
+                   true,
+                   [&](const std::string &value) { options.cache_dir = std::filesystem::absolute(value); }},
         OptionSpec{{"--wrap"},
                    true,
                    [&](const std::string &value) {

@@ -32,6 +32,7 @@ struct GeneratorOptions {
     std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> baseline_file;
     std::optional<std::filesystem::path> write_baseline_file;
+    std::optional<std::filesystem::path> cache_dir;  // our runtime's runs kept here between runs
     std::string junit_suite = "qelgen";
     std::vector<std::string> wrapper;  // --wrap, split at blanks
     std::chrono::nanoseconds timeout = std::chrono::seconds(10);

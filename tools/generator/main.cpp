@@ -67,6 +67,15 @@ std::string totals_line(const RunReport &report) {
     return line + "\n";
 }
 
+// What our runtime's runs depend on: the interpreter, our libraries, the tracer.
+std::vector<fs::path> made_by(const fs::path &program, const RuntimeSelection &ours,
+                              const std::optional<fs::path> &tracer) {
+    std::vector<fs::path> files = {program};
+    for (const LibraryChoice &library : ours.libraries) files.push_back(library.directory / library.soname);
+    if (tracer) files.push_back(*tracer);
+    return files;
+}
+
 // The first `count` failed seeds reduced, each on a thread of its own: a reduction
 // runs its trials one after another.
 void reduce_first_failures(std::vector<SeedOutcome> &outcomes, std::size_t count, const SeedSetup &setup) {
@@ -119,9 +128,11 @@ int generate_and_judge(const GeneratorOptions &options, ToolRun &state) {
     report.suite.properties = {{"runtime", candidate.description()}, {"level", "required"}};
 
     TemporaryDirectory scratch("qelgen");
-    OracleRuns oracle_runs;
     std::optional<fs::path> tracer;
     if (fs::exists(default_tracer_library())) tracer = default_tracer_library();
+    std::optional<OracleCache> cache;
+    if (options.cache_dir) cache.emplace(*options.cache_dir, made_by(program, ours, tracer));
+    OracleRuns oracle_runs(cache ? &*cache : nullptr);
     SeedSetup setup{{program, ours.environment, options.wrapper, options.timeout, tracer},
                     {program, candidate.environment, options.wrapper, options.timeout, tracer},
                     scratch.path(),

@@ -52,8 +52,11 @@ GeneratedRun OracleRuns::run(const Program &program, const RunSetup &setup,
         std::lock_guard lock(mutex_);
         if (auto found = runs_.find(key); found != runs_.end()) return found->second;
     }
+    std::optional<GeneratedRun> kept = cache_ ? cache_->find(key) : std::nullopt;
     GeneratedRun made =
-        run_generated({serialise(program), program.standard_input}, setup, scratch, true, traced);
+        kept ? std::move(*kept)
+             : run_generated({serialise(program), program.standard_input}, setup, scratch, true, traced);
+    if (cache_ && !kept) cache_->keep(key, made);
     std::lock_guard lock(mutex_);
     return runs_.emplace(key, std::move(made)).first->second;
 }

@@ -13,17 +13,22 @@
 #include "call_difference.h"
 #include "generated_judge.h"
 #include "generated_run.h"
+#include "oracle_cache.h"
 #include "program.h"
 
 namespace qel::generator {
 
-// Our runtime's runs, by program text and input, shared by every seed's thread.
+// Our runtime's runs, by program text and input, shared by every seed's thread, and
+// kept between runs of qelgen when a cache is given.
 class OracleRuns {
   public:
+    explicit OracleRuns(const OracleCache *cache = nullptr) : cache_(cache) {}
+
     GeneratedRun run(const Program &program, const RunSetup &setup, const std::filesystem::path &scratch,
                      bool traced);
 
   private:
+    const OracleCache *cache_;
     std::mutex mutex_;
     std::map<std::string, GeneratedRun> runs_;
 };
