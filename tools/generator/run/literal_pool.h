@@ -7,7 +7,7 @@
 
 namespace qelgen_run {
 
-inline constexpr size_t literal_pool_size = 256 * 1024;
+inline constexpr size_t literal_pool_size = 64 * 1024;
 
 // Copies the text (length bytes, then a NUL) into the pool and returns where it lies;
 // ends the process when the pool is full.  Call seal_literal_pool once all are in.

@@ -20,5 +20,7 @@ extern "C" int32_t _qel_main(void) {
     if (qel_argc != 2) qelgen_run::fail(qelgen_run::usage_status, "usage: qelgen-run PROGRAM-FILE");
     qelgen_run::Program program = qelgen_run::read_program(qel_argv[1]);
     qelgen_run::open_output_log();
-    return qelgen_run::run_program(program);
+    int32_t result = qelgen_run::run_program(program);
+    qelgen_run::release_program();
+    return result;
 }

@@ -19,10 +19,20 @@ struct Text {
 
 [[noreturn]] void malformed(const char *what) { fail(usage_status, "malformed program file: %s", what); }
 
+// Every block the program is read into, chained, so that release_program frees them all.
+struct Allocation {
+    Allocation *next;
+    alignas(max_align_t) unsigned char bytes[];
+};
+Allocation *allocations = nullptr;
+
 void *allocate(size_t count, size_t size) {
-    void *memory = std::calloc(count == 0 ? 1 : count, size);
-    if (memory == nullptr) fail(usage_status, "out of memory reading the program file");
-    return memory;
+    size_t bytes = (count == 0 ? 1 : count) * size;
+    auto *made = static_cast<Allocation *>(std::calloc(1, sizeof(Allocation) + bytes));
+    if (made == nullptr) fail(usage_status, "out of memory reading the program file");
+    made->next = allocations;
+    allocations = made;
+    return made->bytes;
 }
 
 template <typename T>
@@ -144,22 +154,25 @@ void read_functions(Text &text, Program &program) {
 Text read_whole_file(const char *path) {
     std::FILE *file = std::fopen(path, "rb");
     if (file == nullptr) fail(usage_status, "cannot open the program file");
-    size_t capacity = 1 << 16, length = 0;
-    char *bytes = static_cast<char *>(allocate(capacity, 1));
-    for (;;) {
-        length += std::fread(bytes + length, 1, capacity - length, file);
-        if (length < capacity) break;
-        capacity *= 2;
-        bytes = static_cast<char *>(std::realloc(bytes, capacity));
-        if (bytes == nullptr) fail(usage_status, "out of memory reading the program file");
-    }
-    bool failed = std::ferror(file) != 0;
+    bool failed = std::fseek(file, 0, SEEK_END) != 0;
+    long size = failed ? -1 : std::ftell(file);
+    failed = failed || size < 0 || std::fseek(file, 0, SEEK_SET) != 0;
+    char *bytes = failed ? nullptr : static_cast<char *>(allocate(static_cast<size_t>(size), 1));
+    failed = failed || std::fread(bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size);
     std::fclose(file);
     if (failed) fail(usage_status, "cannot read the program file");
-    return {bytes, bytes + length};
+    return {bytes, bytes + size};
 }
 
 }  // namespace
+
+void release_program() {
+    while (allocations != nullptr) {
+        Allocation *next = allocations->next;
+        std::free(allocations);
+        allocations = next;
+    }
+}
 
 Program read_program(const char *path) {
     Text text = read_whole_file(path);

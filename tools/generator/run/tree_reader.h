@@ -12,4 +12,7 @@ inline constexpr int usage_status = 2;
 // The literals go into the read-only pool (literal_pool.h) before the program starts.
 Program read_program(const char *path);
 
+// Frees everything read_program made; the program read is unusable after.
+void release_program();
+
 }  // namespace qelgen_run
