@@ -83,6 +83,14 @@ TEST(GeneratedJudge, AFailureAtTheReadlineOfALastLineWithoutLineEndIsANote) {
     ASSERT_EQ(judged.notes.size(), 1u);
     EXPECT_EQ(judged.notes[0].find("ended the run in the readline of a last line without a line end (open)"),
               0u);
+
+    ExpectedOutcome failing_later;  // the program would have failed in a later call
+    failing_later.fails = true;
+    failing_later.segments = {{Kind::text, "Hi", 0}, {Kind::line_end, "", 0}, {Kind::text, "more", 0}};
+    failing_later.before_open_readline = 2;
+    Judgement failed = qel::generator::judge_run(failing_later, run_of(3, "Hi\n", "readline: no line end\n"));
+    EXPECT_TRUE(failed.findings.empty()) << failed.findings.front().detail;
+    EXPECT_EQ(failed.notes.size(), 1u);
 }
 
 TEST(GeneratedJudge, AReturningRunIsJudgedUnderTheFormsItChose) {

@@ -37,6 +37,26 @@ TEST(Qelgen, TheDefaultSeedsPassEveryRuntimeThatKeepsTheContract) {
     }
 }
 
+// What the interface leaves open, chosen otherwise than ours, passes with a note.
+TEST(Qelgen, AnOpenAnswerChosenOtherwiseIsANoteNeverAFailure) {
+    qel::ProcessResult result =
+        run_qelgen({"--runtime", variant("independent-readline-needs-line-end"), "-v"});
+    EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.out << result.err;
+    EXPECT_EQ(last_line(result.out), "1000 passed, 0 failed");
+    EXPECT_NE(result.out.find(
+                  "  note: ended the run in the readline of a last line without a line end (open): exit "
+                  "status 3\n"),
+              std::string::npos)
+        << result.out;
+    qel::ProcessResult forms =
+        run_qelgen({"--runtime", variant("independent-own-forms"), "-v", "--seeds", "1-5"});
+    EXPECT_NE(
+        forms.out.find("  note: forms of its own (open): printint(-1) writes \"<-1>\", println ends a line "
+                       "with \"\\r\\n\"\n"),
+        std::string::npos)
+        << forms.out;
+}
+
 struct FaultCase {
     const char *variant;
     const char *named;  // what the first failing seed's report leads with

@@ -111,6 +111,7 @@ void judge_failing(const ExpectedOutcome &expected, const GeneratedRun &run, Jud
     const ProcessResult &process = run.process;
     FormMatch match = learn_forms(expected.segments, process.out, true);
     if (!match.matched) {
+        if (ended_at_open_readline(expected, run, judgement)) return;
         judgement.findings.push_back(stdout_finding(expected.segments, match, process.out));
     } else {
         note_forms(match.forms, judgement);

@@ -157,7 +157,9 @@ int generate_and_judge(const GeneratorOptions &options, ToolRun &state) {
         if (failed) failing.push_back(outcome.seed);
         if (failed || known(outcome.seed) || options.verbose) {
             ReportContext seed_context{reproduce_command(options), known(outcome.seed)};
-            std::fputs(seed_line(seed_case_report(outcome, seed_context)).c_str(), stdout);
+            CaseReport line = seed_case_report(outcome, seed_context);
+            std::fputs(seed_line(line).c_str(), stdout);
+            if (!failed) std::fputs(line.details.c_str(), stdout);  // its notes
             std::fflush(stdout);
         }
         handed_on.push_back(std::move(outcome));
