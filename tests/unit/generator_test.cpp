@@ -92,7 +92,7 @@ TEST(Qelgen, AFailingSeedIsReducedToAProgramThatStillFailsAndSaysHowToRepeatIt) 
     qel::ProcessResult result =
         run_qelgen({"--runtime", variant("independent-remainder-wrong-inside"), "--seed", "5"});
     EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
-    std::size_t reduced = result.out.find("  reduced program, standard input ");
+    std::size_t reduced = result.out.find("  reduced program (its standard input in its second line):\n");
     ASSERT_NE(reduced, std::string::npos) << result.out;
     std::string program = result.out.substr(reduced);
     EXPECT_NE(program.find("qel_imod("), std::string::npos) << program;
@@ -113,6 +113,11 @@ TEST(Qelgen, TheSameSeedMakesTheSameProgramAndOtherSeedsOthers) {
     EXPECT_NE(first.out, other.out);
     EXPECT_NE(first.out.find("extern \"C\" int32_t _qel_main(void) {"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("_qelt__tmp_1 "), std::string::npos) << first.out;
+    qel::ProcessResult listed = run_qelgen({"--list", "--seeds", "3-5"});
+    EXPECT_EQ(listed.out, "seed-3\nseed-4\nseed-5\n");
+    qel::ProcessResult chosen = run_qelgen({"--seeds", "1-30", "seed-1?", "-v", "--no-reduce"});
+    EXPECT_EQ(last_line(chosen.out), "10 passed, 0 failed") << chosen.out;
+    EXPECT_NE(chosen.out.find("PASS seed-19\n"), std::string::npos) << chosen.out;
 }
 
 TEST(Qelgen, ABaselineOfTheFailingSeedsPassesAndFailsOnlyOnChange) {

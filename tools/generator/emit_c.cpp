@@ -48,9 +48,12 @@ class Emitter {
         out_ += "// Standard input: " + visible(program_.standard_input) + "\n";
         out_ +=
             "#include <cstdint>\n\n#include \"qelcmain.h\"\n#include \"qeltext.h\"\n#include \"qeltty.h\"\n";
-        for (std::size_t r = 0; r < program_.records.size(); ++r) record(r);
         std::set<std::int64_t> called = {0};
         calls_in(program_.functions[0].body, called);
+        std::set<std::int64_t> records;
+        for (std::int64_t f : called)
+            records_in(program_.functions[static_cast<std::size_t>(f)].body, records);
+        for (std::int64_t r : records) record(static_cast<std::size_t>(r));
         for (std::size_t f = program_.functions.size(); f-- > 0;)
             if (called.contains(static_cast<std::int64_t>(f))) function(f);
         return out_;
@@ -62,6 +65,12 @@ class Emitter {
         if (node.letter == 'g' && called.insert(node.numbers[0]).second)
             calls_in(program_.functions[static_cast<std::size_t>(node.numbers[0])].body, called);
         for (const Node &child : node.children) calls_in(child, called);
+    }
+
+    // The record types a tree allocates or reaches a field of.
+    static void records_in(const Node &node, std::set<std::int64_t> &records) {
+        if (node.letter == 'N' || node.letter == 'D') records.insert(node.numbers[0]);
+        for (const Node &child : node.children) records_in(child, records);
     }
 
     void line(const std::string &text) {

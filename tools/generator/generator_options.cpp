@@ -71,6 +71,7 @@ void print_generator_usage(std::FILE *stream) {
         "  -E, --filter-out PATTERN  leave out the seeds PATTERN matches (repeatable)\n"
         "  --max-failures N       start no seed once N have failed\n"
         "  -x, --fail-fast        stop at the first seed that fails (--max-failures 1)\n"
+        "  --list                 print the chosen seeds' cases and exit\n"
         "  -v, --verbose          a line for every seed, not only for those that fail\n"
         "  -h, --help             print this and exit\n"
         "  --version              print the version and exit\n"
@@ -107,6 +108,7 @@ GeneratorOptions parse_generator_options(int argc, char **argv) {
                        options.seeds = {seed, seed};
                    }},
         flag({"--emit-c"}, options.emit_c),
+        flag({"--list"}, options.list),
         OptionSpec{{"--no-reduce"}, false, [&](const std::string &) { options.reduced_seeds = 0; }},
         OptionSpec{{"--reduce"},
                    true,

@@ -26,6 +26,7 @@ struct GeneratorOptions {
     bool strict_runtime = false;
     SeedRange seeds = default_seeds;
     bool emit_c = false;
+    bool list = false;
     std::size_t reduced_seeds = 3;  // the first failing seeds reduced
     bool verbose = false;
     std::optional<std::filesystem::path> junit_file;

@@ -111,13 +111,18 @@ int generate_and_judge(const GeneratorOptions &options, ToolRun &state) {
                      {"failed", Verdict::fail},
                      {"expected_failures", Verdict::xfail},
                      {"unexpected_passes", Verdict::xpass}};
+    std::vector<std::string> cases = chosen_cases(options);
+    if (options.list) {
+        for (const std::string &name : cases) std::printf("%s\n", name.c_str());
+        check_standard_output();
+        return passed_status;
+    }
     std::vector<std::uint64_t> failing;
     state.files.add("--junit", options.junit_file, junit_xml);
     state.files.add("--json", options.json_file, json_report);
     state.files.add(
         "--write-baseline", options.write_baseline_file,
         [&](const RunReport &) { return seed_baseline_text(failing); }, AfterStop::skip);
-    std::vector<std::string> cases = chosen_cases(options);
     std::optional<SeedBaseline> baseline;
     if (options.baseline_file) baseline = read_seed_baseline(*options.baseline_file);
     fs::path program = interpreter();

@@ -103,6 +103,12 @@ bool drop_local(Node &block, std::int64_t slot) {
     return true;
 }
 
+std::size_t readlines_in(const Node &node) {
+    std::size_t count = node.letter == 'y' ? 1 : 0;
+    for (const Node &child : node.children) count += readlines_in(child);
+    return count;
+}
+
 bool int_valued(const Node &node) {
     switch (node.letter) {
         case '+':
@@ -130,6 +136,7 @@ class Reducer {
             changed = drop_unread_locals() || changed;
             changed = simplify_expressions() || changed;
         }
+        drop_unread_input();
         return best_;
     }
 
@@ -162,6 +169,24 @@ class Reducer {
             }
         }
         return changed;
+    }
+
+    // The lines of standard input after those the program still reads.
+    void drop_unread_input() {
+        std::size_t reads = 0;
+        for (const Function &function : best_.functions) reads += readlines_in(function.body);
+        const std::string &input = best_.standard_input;
+        std::size_t end = 0;
+        for (std::size_t line = 0; line < reads && end < input.size(); ++line) {
+            std::size_t line_end = input.find('\n', end);
+            end = line_end == std::string::npos ? input.size() : line_end + 1;
+        }
+        if (end >= input.size()) return;
+        Program trial = best_;
+        trial.standard_input.resize(end);
+        trial.input_ends_a_line = true;
+        trial.lines_read = static_cast<int>(reads);
+        attempt(std::move(trial));
     }
 
     // A local that only its own definition and stores into it mention goes with them.

@@ -41,7 +41,7 @@ std::string details_of(const SeedOutcome &outcome, const ReportContext &context,
                    ", println ends a line with " + visible(outcome.judgement.forms->line_end) + "\n";
     for (const std::string &note : outcome.judgement.notes) details += "  note: " + note + "\n";
     if (outcome.reduced) {
-        details += "  reduced program, standard input " + visible(outcome.reduced->standard_input) + ":\n";
+        details += "  reduced program (its standard input in its second line):\n";
         details += indented(emit_c(*outcome.reduced), "    ");
     }
     return details + "  reproduce: " + context.reproduce + " " + std::to_string(outcome.seed) + "\n";
