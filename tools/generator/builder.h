@@ -84,7 +84,6 @@ class Builder {
     Program &program_;
     int function_;
     std::vector<std::vector<Known>> scopes_;
-    std::vector<std::string> lines_;
 };
 
 }  // namespace qel::generator

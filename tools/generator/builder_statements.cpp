@@ -1,5 +1,6 @@
 // The statements the generator builds, each of which keeps the program within the
 // contract; _qel_main's own (line input, a failing ending) apart.
+#include <algorithm>
 #include <climits>
 
 #include "builder.h"

@@ -1,6 +1,8 @@
 #include "generated_judge.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "difference.h"
 #include "escape.h"
@@ -156,13 +158,13 @@ std::variant<ExpectedOutcome, std::string> expected_outcome(const Program &progr
 }
 
 std::optional<std::string> address_check_failure(const GeneratedRun &run) {
+    constexpr std::string_view prefix = "qelgen-run: ";
     const std::string &err = run.process.err;
-    std::size_t at = err.find("qelgen-run: ");
+    std::size_t at = err.find(prefix);
     if (!run.process.exited || run.process.exit_status != check_failed_status || at == std::string::npos)
         return std::nullopt;
-    std::size_t end = err.find('\n', at);
-    return err.substr(at + std::strlen("qelgen-run: "),
-                      end == std::string::npos ? std::string::npos : end - at - 12);
+    std::size_t start = at + prefix.size();
+    return err.substr(start, err.find('\n', start) - start);
 }
 
 Judgement judge_run(const ExpectedOutcome &expected, const GeneratedRun &run) {

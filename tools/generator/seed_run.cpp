@@ -4,7 +4,6 @@
 
 #include "generate.h"
 #include "reduce.h"
-#include "well_formed.h"
 
 namespace qel::generator {
 
