@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "generator_cost.h"
 #include "growth.h"
 #include "join_cost.h"
 #include "operations.h"
@@ -38,6 +39,7 @@ int main() {
         qel::SuitePaths suite{QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_TRACER};
         qel::measure_runner_overhead(table, QEL_RUNNER, suite);
         qel::measure_valgrind_suite(table, QEL_RUNNER);
+        qel::measure_generator(table, QEL_GENERATOR);
         table.print();
         std::printf("%s\n", table.summary().c_str());
         return table.missed().empty() ? 0 : goal_missed;

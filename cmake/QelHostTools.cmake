@@ -1,9 +1,9 @@
-# In a cross build the runner stays a host program: a host build of this project inside
-# the build tree makes it, and it is copied into the build's bin/, where it finds the
-# target's programs, libraries and tracer as it does in a native build.  It runs the
-# target's programs through the emulator given with --wrap.
+# In a cross build the runner and qelgen stay host programs: a host build of this project
+# inside the build tree makes them, and they are copied into the build's bin/, where they
+# find the target's programs (qelgen-run among them), libraries and tracer as they do in
+# a native build.  They run the target's programs through the emulator given with --wrap.
 include(ExternalProject)
-set(host_tools qelsuite)
+set(host_tools qelsuite qelgen)
 set(host_build ${PROJECT_BINARY_DIR}/host-tools)
 set(built_tools "")
 set(host_tool_files "")

@@ -1,6 +1,7 @@
 # What a runtime's own build uses to run the suite: a CMake package, qelsuite, with the
-# imported executables qelsuite::qelsuite, qelsuite::qeltrace and qelsuite::qelprobe and
-# the function qelsuite_add_tests, which registers one CTest test per case of the suite.
+# imported executables qelsuite::qelsuite, qelsuite::qeltrace, qelsuite::qelprobe and
+# qelsuite::qelgen and the functions qelsuite_add_tests, which registers one CTest test per
+# case of the suite, and qelgen_add_tests, the generated programs a test per range of seeds.
 # Relative to where it is installed, so the prefix can move.  The tools are host
 # programs: a cross build installs the runner alone, and no package of them.
 include(CMakePackageConfigHelpers)
@@ -20,4 +21,5 @@ install(FILES
     ${PROJECT_BINARY_DIR}/package/qelsuiteConfig.cmake
     ${PROJECT_BINARY_DIR}/package/qelsuiteConfigVersion.cmake
     ${PROJECT_SOURCE_DIR}/cmake/package/qelsuiteAddTests.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/package/qelgenAddTests.cmake
   DESTINATION ${QEL_SUITE_PACKAGE_DIR} COMPONENT suite)

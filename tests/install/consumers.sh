@@ -53,6 +53,12 @@ check_suite_consumer() {
     [ "$(registered -R '^probe\.' -L '^qel_deref$')" = "$("$probe" --list | awk '/^qel_deref\./ { print $1 }')" ] ||
         fail "the label qel_deref is not on the probe's cases of qel_deref"
     echo "ok: the consumer registered one test per case of the suite and of the probe, labelled"
+    [ "$(registered -L '^qelgen$')" = "$(printf '1-150\n151-300')" ] ||
+        fail "the generated programs' tests are not one per 150 seeds"
+    ctest --test-dir "$project" -N -V -R '^generated\.1-150$' |
+        grep 'qelgen "--runtime" ".*" "--strict" "--seeds" "1-150"$' >/dev/null ||
+        fail "the generated programs' tests do not run qelgen --runtime DIR --strict --seeds A-B"
+    echo "ok: the consumer registered the generated programs, a test per 150 seeds"
 
     [ ! -e "$project/runtime/libqelrt.so.1" ] || fail "the consumer's runtime was built when it was configured"
     ctest --test-dir "$project" -R '^required\.minusone$' >"$work/one-case.txt" ||
