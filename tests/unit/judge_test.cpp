@@ -306,6 +306,8 @@ TEST(Judge, LearnsTheFormsOfPrintintAndPrintlnAndHoldsTheRunToThem) {
          "printint writes -1 as \"-1 \" (ours \"-1\")"},
         {"a line end of two line feeds", "-5  12\n\nx \n\n70\n", true,
          "println ends lines with \"\\n\\n\" (ours \"\\n\")"},
+        {"a plus sign before every non-negative int", "-5  +12\nx \n+70\n", true,
+         "printint writes -1 as \"-1\" and 1 as \"+1\" (ours \"-1\" and \"1\")"},
         {"the line end changes", "-5  12\nx \r\n70\n", false, ""},
         {"the int form changes", "<-5>  12\nx \n70\n", false, ""},
         {"the unsigned reading of a negative int", "4294967291  12\nx \n70\n", false, ""},

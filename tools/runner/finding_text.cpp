@@ -41,6 +41,10 @@ const char *run_words(const Difference &difference) {
 
 std::string form_words(const FormNotOurs &note) {
     const OutputForms ours;
+    if (note.form == Form::integer && note.forms.plus_sign)
+        return "printint writes -1 as " + visible(note.forms.int_text(-1)) + " and 1 as " +
+               visible(note.forms.int_text(1)) + " (ours " + visible(ours.int_text(-1)) + " and " +
+               visible(ours.int_text(1)) + ")";
     if (note.form == Form::integer)
         return "printint writes -1 as " + visible(note.forms.int_text(-1)) + " (ours " +
                visible(ours.int_text(-1)) + ")";
