@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "finding_text.h"
+#include "interruption.h"
 #include "runner_fixture.h"
 #include "summary_text.h"
 #include "table.h"
@@ -337,6 +338,21 @@ TEST(Judge, NamesTheFirstByteThatNoSingleFormExplains) {
     expect_contains(qel::detail_text(found[0]),
                     {"no single form of printint and println explains byte 9 of stdout\n",
                      "first difference at byte 9 (line 2)", "> 2 \"x \\r\\n\""});
+}
+
+// Asked to stop, the runner stops judging too: the case ends as interrupted, not judged.
+TEST(Judge, AnInterruptStopsJudging) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    auto result = run_in_child([&] {
+        qel::stop_runs(SIGTERM);
+        try {
+            qel::judge(printing_program(), runs_of(exited(0, "<-5>  <12>\r\nx \r\n<7>0\n", "", record),
+                                                   *printing_program().trace));
+        } catch (const qel::Interrupted &interrupted) {
+            std::_Exit(interrupted.exit_status());
+        }
+    });
+    EXPECT_EQ(result.how_it_ended(), "exit status 143");
 }
 
 // greeter-like: ours returns the line less "\r\n", another runtime may keep the "\r" or fail.

@@ -4,6 +4,7 @@
 
 #include "difference.h"
 #include "forms.h"
+#include "interruption.h"
 
 namespace qel {
 
@@ -122,9 +123,11 @@ OutputMatch Findings::match_output(const std::string &out) const {
     return {false, 0, match.partial, render(*segments, match.partial), UnexplainedByte{match.furthest}};
 }
 
+// A run stopped at the capture limit is told by that alone: its stdout is cut where
+// the limit fell, so no byte of it says more.
 void Findings::output(const Run &run) {
     const std::string &out = run.process.out;
-    if (out == expected_.out) return;
+    if (out == expected_.out || run.process.stdout_exceeded) return;
     OutputMatch match = match_output(out);
     if (!match.matched) {
         std::vector<Note> notes;
@@ -223,7 +226,10 @@ bool holds_result_line(std::string_view text) {
 
 namespace {
 
+// Throws Interrupted (interruption.h) once the tool is asked to stop, between the
+// checks and within the search for the output forms.
 std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns &runs) {
+    throw_if_interrupted();
     Findings findings(expected);
     findings.ending(runs.with_file, nullptr);
     findings.leftovers(runs.with_file, nullptr);
@@ -234,6 +240,7 @@ std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns 
         findings.in(RunName::without_file);
         findings.ending(runs.without_file, &runs.with_file);
         findings.leftovers(runs.without_file, &runs.with_file);
+        throw_if_interrupted();
         findings.same_output(runs.without_file, runs.with_file);
         findings.stray_files(runs.without_file);
     }
