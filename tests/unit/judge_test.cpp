@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "difference.h"
 #include "finding_text.h"
 #include "interruption.h"
 #include "runner_fixture.h"
@@ -278,6 +279,36 @@ TEST(Judge, AFindingHoldsTheExpectedAndActualAsFacts) {
     EXPECT_EQ(found[0].compared, qel::Compared::records);
     EXPECT_EQ(found[0].expected_records, std::vector<std::string>{record});
     EXPECT_EQ(found[0].actual_record, std::string(1, '\0'));
+}
+
+// A long output is held once, by the run: a finding keeps the lines its report shows
+// around the first difference, and says how long the whole text was.
+TEST(Judge, AFindingKeepsOnlyTheBytesItsReportShows) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    const std::string trace = "qel_runtime_init()\nqel_runtime_cleanup()\n";
+    std::string lines;
+    while (lines.size() < (std::size_t{1} << 20)) lines += "a line of output\n";
+    const struct {
+        const char *what;
+        std::string out;
+        std::string kept;
+        std::string shown;
+    } cases[] = {
+        {"many lines after the difference", "-2\n" + lines, "-2\na line of output\na line of output\n",
+         "    first difference at byte 1 (line 1); 3 bytes expected, " + std::to_string(lines.size() + 3) +
+             " bytes seen\n"},
+        {"one long line", "-" + std::string(std::size_t{1} << 20, '1'),
+         "-" + std::string(qel::shown_bytes_past_difference + 1, '1'),
+         "    > 1 \"-" + std::string(79, '1') + "\"... (more than " +
+             std::to_string(qel::shown_bytes_past_difference + 2) + " bytes)\n"},
+    };
+    for (const auto &c : cases) {
+        auto found = qel::judge(returning_program(), runs_of(exited(0, c.out, "", record), trace));
+        ASSERT_FALSE(found.empty()) << c.what;
+        EXPECT_EQ(found[0].actual, c.kept) << c.what;
+        EXPECT_EQ(found[0].actual_size, c.out.size()) << c.what;
+        expect_contains(qel::detail_text(found[0]), {c.shown});
+    }
 }
 
 // A program that prints ints and lines: its output leaves printint's and println's forms open.

@@ -1,5 +1,7 @@
 #include "finding_text.h"
 
+#include <algorithm>
+
 #include "difference.h"
 #include "escape.h"
 #include "runs.h"
@@ -142,7 +144,10 @@ struct NoteLines {
 std::string comparison(const Difference &difference) {
     switch (difference.compared) {
         case Compared::nothing: return "";
-        case Compared::bytes: return describe_text_difference(difference.expected, difference.actual);
+        case Compared::bytes:
+            return describe_text_difference(difference.expected, difference.actual,
+                                            std::max(difference.expected_size, difference.expected.size()),
+                                            std::max(difference.actual_size, difference.actual.size()));
         case Compared::status:
         case Compared::records: break;
     }

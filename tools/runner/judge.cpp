@@ -30,9 +30,11 @@ class Findings {
                           std::vector<Note> notes = {}) {
         Difference &found = add(level, aspect, std::move(notes));
         found.compared = Compared::bytes;
-        found.expected = expected;
-        found.actual = actual;
         found.first_difference = first_difference_of(expected, actual);
+        found.expected = shown_part(expected, found.first_difference);
+        found.actual = shown_part(actual, found.first_difference);
+        found.expected_size = expected.size();
+        found.actual_size = actual.size();
         return found;
     }
     // How the run ended against the exit status expected (none: any failure).

@@ -111,12 +111,15 @@ int run(Options &options, ToolRun &state) {
             verify_loading(runtime, program, options.run.wrapper);
     };
     hooks.on_admitted = [&] { stopping_runs([&] { table.print(runtime.description() + "\n"); }); };
-    hooks.on_result = [&](const ProgramResult &result) {
+    // What the runs left is kept (when asked) and let go: the end of the run needs only
+    // the findings.
+    hooks.on_result = [&](ProgramResult &&result) {
         stopping_runs([&] {
             keep_output(options.keep, result);
-            results.push_back(result);
+            result.release_outputs();
             report.cases.push_back(report_of(result));
             table.print(program_line(result, style));
+            results.push_back(std::move(result));
         });
     };
     hooks.on_progress = [&](const Progress &progress) { table.show(progress); };
