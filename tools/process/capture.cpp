@@ -12,7 +12,9 @@ namespace {
 
 }  // namespace
 
-Capture::Capture(std::size_t limit) : limit_(limit) {
+Capture::Capture(Bounds bounds) : bounds_(bounds) {
+    bounds_.kept = std::min(bounds_.kept, bounds_.limit);
+    text_.reserve(std::min(bounds_.expected, bounds_.kept));
     auto [read_end, write_end] = make_pipe();
     if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
     read_end_ = std::move(read_end);
@@ -39,12 +41,14 @@ void Capture::drain() {
     }
 }
 
-// The capacity grows as a string's does, but never past the limit.
+// The capacity grows as a string's does, but never past what is held.
 bool Capture::keep(const char *bytes, std::size_t size) {
-    std::size_t taken = std::min(size, limit_ - text_.size());
-    if (text_.size() + taken > text_.capacity())
-        text_.reserve(std::min(limit_, std::max(2 * text_.capacity(), text_.size() + taken)));
-    text_.append(bytes, taken);
+    std::size_t taken = std::min(size, bounds_.limit - read_);
+    read_ += taken;
+    std::size_t held = std::min(taken, bounds_.kept - text_.size());
+    if (text_.size() + held > text_.capacity())
+        text_.reserve(std::min(bounds_.kept, std::max(2 * text_.capacity(), text_.size() + held)));
+    text_.append(bytes, held);
     if (taken < size) exceeded_ = true;
     return !exceeded_;
 }

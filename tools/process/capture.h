@@ -1,6 +1,9 @@
 // One standard stream of a child, read through a pipe into memory: at most `limit`
-// bytes of it; one byte more and it has exceeded the limit.  The string that holds it
-// never grows past the limit either, so memory stays bounded whatever the child writes.
+// bytes of it; one byte more and it has exceeded the limit.  Of those, the first `kept`
+// are held; the rest are read and counted, not held.  The string that holds them never
+// grows past what is held either, so memory stays bounded whatever the child writes.
+// It makes room for `expected` bytes at once: output of the size foreseen is read
+// without the string ever growing, so no byte of it is copied twice.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,12 @@ namespace qel {
 
 class Capture {
   public:
-    explicit Capture(std::size_t limit);
+    struct Bounds {
+        std::size_t limit;
+        std::size_t kept;
+        std::size_t expected;
+    };
+    explicit Capture(Bounds bounds);
     int read_fd() const { return read_end_.get(); }  // non-blocking; -1 once at end of file
     int write_fd() const { return write_end_.get(); }
     void close_write_end() { write_end_.reset(); }
@@ -28,7 +36,8 @@ class Capture {
   private:
     bool keep(const char *bytes, std::size_t size);
 
-    std::size_t limit_;
+    Bounds bounds_;
+    std::size_t read_ = 0;  // every byte read, held or not
     Fd read_end_;
     Fd write_end_;
     std::string text_;

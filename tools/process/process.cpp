@@ -122,8 +122,8 @@ ProcessResult run_process(const ProcessSpec &launch) {
     Environment environment(launch.clean_environment ? nullptr : environ, launch.environment, run);
 
     Fd in = open_input(launch.stdin_path);
-    Capture out(launch.capture_limit);
-    Capture err(launch.capture_limit);
+    Capture out({launch.capture_limit, launch.stdout_kept, launch.stdout_expected});
+    Capture err({launch.capture_limit, launch.capture_limit, 0});
     Fd discarded(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1);
     if (launch.discard_stdout && discarded.get() < 0) fail("cannot open /dev/null");
     auto [report_read, report_write] = make_pipe();

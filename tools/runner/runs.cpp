@@ -31,6 +31,7 @@ ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings,
     launch.working_directory = cwd.string();
     launch.timeout = settings.timeout;
     launch.capture_limit = settings.capture_limit;
+    launch.stdout_expected = expected.out.size();
     launch.environment = settings.environment;
     launch.environment["QEL_RESULT_FILE"] = std::nullopt;
     launch.environment["QEL_TRACE_FILE"] = std::nullopt;
@@ -72,6 +73,7 @@ Run run_under_tracer(const Expectation &expected, const RunSettings &settings, c
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "traced"));
     launch.environment["LD_PRELOAD"] = settings.tracer_library->string();
     launch.environment["QEL_TRACE_FILE"] = trace.string();
+    if (!settings.traced_stdout_held) launch.stdout_kept = 0;
     Run run = made(launch);
     run.trace = bytes_if_present(trace);
     return run;

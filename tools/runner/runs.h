@@ -24,6 +24,8 @@ struct RunSettings {
     std::chrono::nanoseconds timeout = ProcessSpec{}.timeout;
     std::size_t capture_limit = default_capture_limit;  // of each of stdout and stderr, per run
     std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind
+    // Whether the traced run's stdout is held: judging never reads it, only the kept output does.
+    bool traced_stdout_held = true;
     // Set or unset in every run's environment: the runtime's library path, chiefly.
     std::map<std::string, std::optional<std::string>> environment;
     // Where the runs wait for a place, and the program's place in the suite's order.
