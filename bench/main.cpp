@@ -8,6 +8,7 @@
 #include "growth.h"
 #include "operations.h"
 #include "runner_cost.h"
+#include "runner_instructions.h"
 #include "startup.h"
 #include "store_cost.h"
 
@@ -28,6 +29,7 @@ int main() {
         qel::measure_string_lower(table);
         qel::measure_operations(table);
         qel::SuitePaths suite{QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_TRACER};
+        qel::measure_runner_instructions(table, QEL_RUNNER);
         qel::measure_runner_overhead(table, QEL_RUNNER, suite);
         qel::measure_valgrind_suite(table, QEL_RUNNER, suite);
         table.print();

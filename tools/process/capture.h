@@ -1,13 +1,15 @@
 // One standard stream of a child, read through a pipe into memory: at most `limit`
 // bytes of it; one byte more and it has exceeded the limit.  Of those, the first `kept`
-// are held; the rest are read and counted, not held.  The string that holds them never
-// grows past what is held either, so memory stays bounded whatever the child writes.
-// It makes room for `expected` bytes at once: output of the size foreseen is read
-// without the string ever growing, so no byte of it is copied twice.
+// are held; the rest are read and counted, not held.  The bytes held are read straight
+// into pieces that never move, the first with room for the `expected` bytes, and
+// joined once when taken: a stream is held once (and a piece more while joined), never
+// the several times a string that grows by copying holds it.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "file_descriptor.h"
 
@@ -25,7 +27,8 @@ class Capture {
     int write_fd() const { return write_end_.get(); }
     void close_write_end() { write_end_.reset(); }
     bool exceeded() const { return exceeded_; }
-    std::string take() { return std::move(text_); }
+    // The bytes held, joined; the pieces are let go of as they are joined.
+    std::string take();
 
     // Keeps what one read(2) gives; false when the limit is exceeded or nothing was there.
     bool read_once();
@@ -34,13 +37,23 @@ class Capture {
     void drain();
 
   private:
-    bool keep(const char *bytes, std::size_t size);
+    struct Piece {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+
+    // Where the next read goes and how much it may take: the last piece's room, a new
+    // piece, or (past what is held) a buffer of its own.
+    char *room(std::size_t &size, char *discarded, std::size_t discarded_size);
+    bool count(std::size_t size);
 
     Bounds bounds_;
     std::size_t read_ = 0;  // every byte read, held or not
+    std::size_t held_ = 0;
     Fd read_end_;
     Fd write_end_;
-    std::string text_;
+    std::vector<Piece> pieces_;
     bool exceeded_ = false;
 };
 
