@@ -122,6 +122,24 @@ TEST(Process, CaptureHoldsTheBytesKeptAndCountsTheRest) {
     }
 }
 
+// A stdout that repeats the reference is not held twice; any other is held whole.
+TEST(Process, AStdoutThatRepeatsTheReferenceIsSaidSoNotHeld) {
+    const struct {
+        std::string reference;
+        bool same;
+    } cases[] = {{"first line\nsecond line\n", true},
+                 {"first line\n", false},
+                 {"first line\nsecond", false},
+                 {"first line\nsecond line\nmore", false}};
+    for (const auto &c : cases) {
+        qel::ProcessSpec launch = shell("printf 'first line\\nsecond line\\n'");
+        launch.stdout_reference = &c.reference;
+        qel::ProcessResult run = qel::run_process(launch);
+        EXPECT_EQ(run.out_same_as_reference, c.same) << c.reference;
+        EXPECT_EQ(run.out, c.same ? "" : "first line\nsecond line\n") << c.reference;
+    }
+}
+
 TEST(Process, ATimeoutKillsTheWholeGroupAndSaysTheLimit) {
     qel::TemporaryDirectory scratch("process-test");
     struct Case {

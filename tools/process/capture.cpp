@@ -74,6 +74,15 @@ bool Capture::count(std::size_t size) {
     return !exceeded_;
 }
 
+bool Capture::holds(std::string_view reference) const {
+    if (held_ != reference.size()) return false;
+    for (const auto &piece : pieces_) {
+        if (reference.substr(0, piece.used) != std::string_view(piece.bytes.get(), piece.used)) return false;
+        reference.remove_prefix(piece.used);
+    }
+    return true;
+}
+
 std::string Capture::take() {
     std::string text;
     text.reserve(held_);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_descriptor.h"
@@ -29,6 +30,8 @@ class Capture {
     bool exceeded() const { return exceeded_; }
     // The bytes held, joined; the pieces are let go of as they are joined.
     std::string take();
+    // Whether the bytes held are those of `reference`: then they need no joining.
+    bool holds(std::string_view reference) const;
 
     // Keeps what one read(2) gives; false when the limit is exceeded or nothing was there.
     bool read_once();

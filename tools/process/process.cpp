@@ -170,7 +170,9 @@ ProcessResult run_process(const ProcessSpec &launch) {
     describe_status(result, status, ending, launch);
     if (out.exceeded()) result.stdout_exceeded = launch.capture_limit;
     if (err.exceeded()) result.stderr_exceeded = launch.capture_limit;
-    if (!launch.discard_stdout) result.out = out.take();
+    result.out_same_as_reference =
+        !launch.discard_stdout && launch.stdout_reference && out.holds(*launch.stdout_reference);
+    if (!launch.discard_stdout && !result.out_same_as_reference) result.out = out.take();
     result.err = err.take();
     return result;
 }

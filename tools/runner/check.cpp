@@ -58,7 +58,7 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
         result.skipped = runs.skipped;
         if (!result.differences.empty())
             result.reproduce = reproduce_command(runs, result.differences.front().run);
-        result.outputs = outputs_of(std::move(runs));
+        if (settings.outputs_kept) result.outputs = outputs_of(std::move(runs));
     }
     result.verdict =
         verdict_of(result.meets(judging.level), judging.expected_failures.count(expected.name) > 0);

@@ -171,7 +171,7 @@ void Findings::record(const Run &run) {
 }
 
 void Findings::same_output(const Run &run, const Run &first) {
-    if (run.process.out == first.process.out) return;
+    if (run.process.out_same_as_reference || run.process.out == first.process.out) return;
     add_bytes(Level::required, Aspect::standard_output, first.process.out, run.process.out);
 }
 

@@ -97,7 +97,7 @@ int run(Options &options, ToolRun &state) {
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
-    options.run.traced_stdout_held = options.keep.dir.has_value();
+    options.run.outputs_kept = options.keep.dir.has_value();
     RuntimeSelection runtime = choose_runtime(options, programs);
     report.suite.properties = {{"runtime", runtime.description()},
                                {"level", level_name(options.judging.level)}};

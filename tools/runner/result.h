@@ -102,7 +102,7 @@ struct ProgramResult {
     Level judged = Level::reference;      // the level the verdict is given at
     std::optional<SeenRun> seen;          // none: the program was not run
     std::optional<SkippedRuns> skipped;   // none: every run was made
-    std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
+    std::vector<RunOutput> outputs;       // of the runs made, in the order they are named; none unless kept
     std::string reproduce;                // a shell command that repeats the root cause's run
     double seconds = 0;
     Verdict verdict = Verdict::fail;

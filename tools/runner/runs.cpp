@@ -63,7 +63,10 @@ Run run_with_file(const Expectation &expected, const RunSettings &settings, cons
 
 Run run_without_file(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     fs::path cwd = fresh_directory(scratch, "without-file");
-    Run run = made(launch_for(expected, settings, cwd));
+    ProcessSpec launch = launch_for(expected, settings, cwd);
+    launch.stdout_reference = settings.first_stdout;
+    Run run = made(launch);
+    run.launch.stdout_reference = nullptr;  // the first run's, which may move on
     for (const auto &entry : fs::directory_iterator(cwd)) run.stray_files.push_back(entry.path().filename());
     return run;
 }
@@ -73,7 +76,7 @@ Run run_under_tracer(const Expectation &expected, const RunSettings &settings, c
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "traced"));
     launch.environment["LD_PRELOAD"] = settings.tracer_library->string();
     launch.environment["QEL_TRACE_FILE"] = trace.string();
-    if (!settings.traced_stdout_held) launch.stdout_kept = 0;
+    if (!settings.outputs_kept) launch.stdout_kept = 0;
     Run run = made(launch);
     run.trace = bytes_if_present(trace);
     return run;
@@ -108,7 +111,9 @@ ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settin
     runs.with_file = in_turn(run_with_file, 0, expected, settings, scratch);
     runs.skipped = runs_to_skip(runs.with_file, expected, settings);
     if (runs.skipped) return runs;
-    runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
+    RunSettings later = settings;
+    if (!settings.outputs_kept) later.first_stdout = &runs.with_file.process.out;
+    runs.without_file = in_turn(run_without_file, 1, expected, later, scratch);
     if (settings.tracer_library) runs.traced = in_turn(run_under_tracer, 2, expected, settings, scratch);
     return runs;
 }
