@@ -42,7 +42,7 @@ struct FormMatch {
     bool matched = false;
     OutputForms forms;         // matched: the forms that explain the output
     std::size_t length = 0;    // matched: the bytes of the output explained
-    std::size_t furthest = 0;  // not matched: the first byte that no single choice of forms explains
+    std::size_t furthest = 0;  // not matched: the first byte the choice that explained the most fails at
     OutputForms partial;       // not matched: the forms learnt up to that byte (the rest ours)
     std::size_t steps = 0;     // the work the search did: bytes compared and choices tried
 };
