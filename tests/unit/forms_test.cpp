@@ -21,36 +21,43 @@ std::vector<qel::Segment> first_line_of_intops() {
 
 std::string ours_first_line() { return "-2147483648   2147483647   -375   12\n0\n"; }
 
+// The same ints, the non-negative one first, and no result line.
+std::vector<qel::Segment> positive_first() {
+    return *qel::console_output_of(
+        "printint(2147483647)\nprint(\"   \")\nprintint(-2147483648)\nprint(\"   \")\n");
+}
+
 TEST(Forms, AnExplicitPlusSignIsOneIntFormLikeAFixedPrefix) {
     const struct {
         const char *what;
+        std::vector<qel::Segment> segments;
         std::string out;
         bool matched;
         std::string int_minus_one, int_one;  // as the forms learnt write them
     } cases[] = {
-        {"ours", ours_first_line(), true, "-1", "1"},
-        {"a plus sign before every non-negative int", "-2147483648   +2147483647   -375   +12\n0\n", true,
+        {"ours", first_line_of_intops(), ours_first_line(), true, "-1", "1"},
+        {"a plus sign before every non-negative int", first_line_of_intops(),
+         "-2147483648   +2147483647   -375   +12\n0\n", true, "-1", "+1"},
+        {"a plus sign, the first int non-negative", positive_first(), "+2147483647   -2147483648   ", true,
          "-1", "+1"},
-        {"a plus sign, the first int non-negative", "+2147483647   -2147483648   ", true, "-1", "+1"},
-        {"a plus sign and a fixed prefix", "<-2147483648   <+2147483647   <-375   <+12\n0\n", true, "<-1",
-         "<+1"},
-        {"a fixed prefix ending in a plus", "+-2147483648   +2147483647   +-375   +12\n0\n", true, "+-1",
-         "+1"},
-        {"a plus sign on one int only", "-2147483648   +2147483647   -375   12\n0\n", false, "", ""},
-        {"a plus sign on a negative int", "+-2147483648   +2147483647   -375   +12\n0\n", false, "", ""},
+        {"a plus sign and a fixed prefix", first_line_of_intops(),
+         "<-2147483648   <+2147483647   <-375   <+12\n0\n", true, "<-1", "<+1"},
+        {"a fixed prefix ending in a plus", first_line_of_intops(),
+         "+-2147483648   +2147483647   +-375   +12\n0\n", true, "+-1", "+1"},
+        {"a fixed prefix ending in a plus, the first int non-negative", positive_first(),
+         "+2147483647   +-2147483648   ", true, "+-1", "+1"},
+        {"a plus sign on one int only", first_line_of_intops(), "-2147483648   +2147483647   -375   12\n0\n",
+         false, "", ""},
+        {"a plus sign on a negative int", first_line_of_intops(),
+         "+-2147483648   +2147483647   -375   +12\n0\n", false, "", ""},
     };
     for (const auto &c : cases) {
-        auto segments = first_line_of_intops();
-        if (c.out.starts_with('+') && c.out[1] == '2')  // the same calls, the positive int first
-            segments = *qel::console_output_of(
-                "printint(2147483647)\nprint(\"   \")\nprintint(-2147483648)\n"
-                "print(\"   \")\n");
-        qel::FormMatch match = qel::learn_forms(segments, c.out, false);
+        qel::FormMatch match = qel::learn_forms(c.segments, c.out, false);
         EXPECT_EQ(match.matched, c.matched) << c.what;
         if (!c.matched || !match.matched) continue;
         EXPECT_EQ(match.forms.int_text(-1), c.int_minus_one) << c.what;
         EXPECT_EQ(match.forms.int_text(1), c.int_one) << c.what;
-        EXPECT_EQ(qel::render(segments, match.forms), c.out) << c.what;
+        EXPECT_EQ(qel::render(c.segments, match.forms), c.out) << c.what;
         EXPECT_EQ(qel::forms_not_ours(match.forms).empty(), c.int_one == "1") << c.what;
     }
 }
