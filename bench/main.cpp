@@ -1,17 +1,19 @@
 // qelbench: measures start-up, the element store, joins, the string check, memory per
-// record, growth, operation costs and the runner's own cost, and prints them as one
-// table, then one line: every goal met, or MISSED and which.  Only exact figures
-// (instruction counts) are judged.  Exit status 0 when every judged goal holds, 3 when
-// one is missed, 2 when a figure cannot be measured.
+// record, growth, operation costs, the form search and the runner's own cost, and prints
+// them as one table, then one line: every goal met, or MISSED and which.  Only exact
+// figures (instruction counts) are judged.  Exit status 0 when every judged goal holds, 3
+// when one is missed, 2 when a figure cannot be measured.
 #include <cstdio>
 #include <exception>
 
+#include "form_search.h"
 #include "generator_cost.h"
 #include "growth.h"
 #include "join_cost.h"
 #include "operations.h"
 #include "record_memory.h"
 #include "runner_cost.h"
+#include "runner_instructions.h"
 #include "startup.h"
 #include "store_cost.h"
 #include "string_check_cost.h"
@@ -37,6 +39,8 @@ int main() {
         qel::measure_string_lower(table);
         qel::measure_operations(table);
         qel::SuitePaths suite{QEL_PROGRAM_DIR, QEL_EXPECTED_DIR, QEL_TRACER};
+        qel::measure_form_search(table);
+        qel::measure_runner_instructions(table, QEL_RUNNER);
         qel::measure_runner_overhead(table, QEL_RUNNER, suite);
         qel::measure_valgrind_suite(table, QEL_RUNNER);
         qel::measure_generator(table, QEL_GENERATOR);

@@ -1,9 +1,12 @@
 #include "runner_cost.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int samples_at_one_job = 7;
 constexpr double overhead_goal = 1.15;
+constexpr double cpu_time_goal = 1.15;
 
 // A run's time limit far above what any run takes, so that a busy machine cannot make
 // the suite fail: what is measured here is time, not whether the programs pass.
@@ -42,23 +46,90 @@ void run_suite(const std::filesystem::path &runner, std::vector<std::string> arg
     }
 }
 
+// The wall time of a piece of work, and the CPU time of the processes it waited for:
+// the runner with all it started, or the plain loop's programs.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct PairCost {
+    Cost first;
+    Cost second;
+};
+
+double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](timeval time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+Cost cost_of(const std::function<void()> &work) {
+    double cpu = children_cpu_seconds();
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            children_cpu_seconds() - cpu};
+}
+
+// Both pieces of work `count` times, in turn, so that a stretch of load falls on both alike.
+std::vector<PairCost> pair_costs(int count, const std::function<void()> &first,
+                                 const std::function<void()> &second) {
+    std::vector<PairCost> pairs;
+    for (int i = 0; i < count; ++i) {
+        Cost one = cost_of(first);
+        pairs.push_back({one, cost_of(second)});
+    }
+    return pairs;
+}
+
+Samples wall_times(const std::vector<PairCost> &pairs, Cost PairCost::*which) {
+    Samples samples;
+    for (const auto &pair : pairs) samples.seconds.push_back((pair.*which).wall);
+    std::sort(samples.seconds.begin(), samples.seconds.end());
+    return samples;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The runner's CPU time against the loop's, the median of the pairs' ratios: a timing,
+// shown beside its goal and never judged.
+void add_cpu_time_row(Table &table, const std::vector<PairCost> &pairs) {
+    std::vector<double> suite, direct, ratios;
+    for (const auto &pair : pairs) {
+        suite.push_back(pair.first.cpu);
+        direct.push_back(pair.second.cpu);
+        ratios.push_back(pair.first.cpu / pair.second.cpu);
+    }
+    table.add({"qelsuite -j 1, CPU time", readable_seconds(median(suite)),
+               "plain loop " + readable_seconds(median(direct)), median(ratios), cpu_time_goal, false,
+               "median of " + std::to_string(pairs.size()) + " pairs, the runner with all it started"});
+}
+
 }  // namespace
 
 void measure_runner_overhead(Table &table, const std::filesystem::path &runner, const SuitePaths &paths) {
     TemporaryDirectory scratch("qelbench");
     std::vector<DirectRun> runs = suite_runs(paths, scratch.path());
     DirectLoop loop(runs);
-    std::vector<Samples> samples = sample_interleaved(samples_at_one_job, {[&] {
-                                                                               run_suite(runner, {"-j", "1"});
-                                                                           },
-                                                                           [&] { loop.run(); }});
-    const Samples &suite = samples[0], &direct = samples[1];
+    std::vector<PairCost> pairs = pair_costs(
+        samples_at_one_job,
+        [&] {
+            run_suite(runner, {"-j", "1"});
+        },
+        [&] { loop.run(); });
+    Samples suite = wall_times(pairs, &PairCost::first), direct = wall_times(pairs, &PairCost::second);
     table.section("the runner at -j 1: the whole suite against a plain loop of its " +
                   std::to_string(runs.size()) + " processes (best of " + std::to_string(samples_at_one_job) +
                   ")");
     table.add({"qelsuite -j 1", readable_seconds(suite.best()),
                "plain loop " + readable_seconds(direct.best()), suite.best() / direct.best(), overhead_goal,
                false, "qelsuite " + suite.spread() + "; plain loop " + direct.spread()});
+    add_cpu_time_row(table, pairs);
 }
 
 }  // namespace qel

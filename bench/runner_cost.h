@@ -1,6 +1,6 @@
 // What the runner costs beyond the processes it starts, at -j 1: the runner checking
-// the whole suite against a plain loop that starts the same processes one after another
-// (goal 1.15).  Wall times, so never judged.
+// the whole suite against a plain loop that starts the same processes one after another,
+// in wall time and in CPU time (goal 1.15 each).  Timings, so never judged.
 #pragma once
 
 #include <filesystem>

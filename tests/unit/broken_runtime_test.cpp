@@ -58,13 +58,19 @@ TEST_F(BrokenRuntime, EveryRunEndsAndTheReportSaysHowInOneLine) {
         {"endless-print",
          {"--capture-limit", "64K", "printret"},
          "exit status 1",
-         {"FAIL printret  stdout exceeds 64 KiB; differs in stdout, result record; later runs skipped\n",
+         {"FAIL printret  stdout exceeds 64 KiB; differs in result record; later runs skipped\n",
           "--- printret (stdout exceeds 64 KiB, record empty, stdout "
           "\"yolomodeyolomodeyolomodeyolomodeyolomodeyolomode\"...)\n",
-          "  also stdout: first difference at byte 8 (line 1); 10 bytes expected, 65536 bytes seen\n",
+          "  stdout exceeds 64 KiB\n    the limit is set with --capture-limit\n  also result record: ",
           "  skipped: the runs without QEL_RESULT_FILE and traced, as the run with QEL_RESULT_FILE stdout "
           "exceeds "
           "64 KiB\n"}},
+        // Its forms are learnt from the output: the capture limit alone is the finding, at the default.
+        {"endless-print",
+         {"intops"},
+         "exit status 1",
+         {"FAIL intops  stdout exceeds 16 MiB; differs in result record; later runs skipped\n",
+          "  stdout exceeds 16 MiB\n    the limit is set with --capture-limit\n  also result record: "}},
         {"hanging-print",
          {"--timeout", "0.3", "printret"},
          "exit status 1",

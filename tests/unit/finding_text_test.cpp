@@ -75,6 +75,11 @@ qel::OutputForms int_form(std::string prefix, std::string suffix) {
     return forms;
 }
 
+qel::OutputForms with_plus_sign(qel::OutputForms forms) {
+    forms.plus_sign = true;
+    return forms;
+}
+
 TEST(FindingText, WordsEachKindOfFindingFromItsFacts) {
     const std::string minusone_record("\0\xff\xff\xff\xff", 5);
     const std::string status_byte(1, '\0');
@@ -118,6 +123,16 @@ TEST(FindingText, WordsEachKindOfFindingFromItsFacts) {
          "stdout",
          "printint writes -1 as \"<-1>\" (ours \"-1\")",
          "    printint writes -1 as \"<-1>\" (ours \"-1\")\n",
+         "",
+         ""},
+        {"printint's plus sign, which -1 alone does not show",
+         {Level::reference,
+          Aspect::standard_output,
+          RunName::with_file,
+          {qel::FormNotOurs{qel::Form::integer, with_plus_sign(int_form("", ""))}}},
+         "stdout",
+         "printint writes -1 as \"-1\" and 1 as \"+1\" (ours \"-1\" and \"1\")",
+         "    printint writes -1 as \"-1\" and 1 as \"+1\" (ours \"-1\" and \"1\")\n",
          "",
          ""},
         {"the trace file missing", trace_without_file(), "trace", "trace",

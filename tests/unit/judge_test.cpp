@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "difference.h"
 #include "finding_text.h"
+#include "interruption.h"
 #include "runner_fixture.h"
 #include "summary_text.h"
 #include "table.h"
@@ -279,6 +281,36 @@ TEST(Judge, AFindingHoldsTheExpectedAndActualAsFacts) {
     EXPECT_EQ(found[0].actual_record, std::string(1, '\0'));
 }
 
+// A long output is held once, by the run: a finding keeps the lines its report shows
+// around the first difference, and says how long the whole text was.
+TEST(Judge, AFindingKeepsOnlyTheBytesItsReportShows) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    const std::string trace = "qel_runtime_init()\nqel_runtime_cleanup()\n";
+    std::string lines;
+    while (lines.size() < (std::size_t{1} << 20)) lines += "a line of output\n";
+    const struct {
+        const char *what;
+        std::string out;
+        std::string kept;
+        std::string shown;
+    } cases[] = {
+        {"many lines after the difference", "-2\n" + lines, "-2\na line of output\na line of output\n",
+         "    first difference at byte 1 (line 1); 3 bytes expected, " + std::to_string(lines.size() + 3) +
+             " bytes seen\n"},
+        {"one long line", "-" + std::string(std::size_t{1} << 20, '1'),
+         "-" + std::string(qel::shown_bytes_past_difference + 1, '1'),
+         "    > 1 \"-" + std::string(79, '1') + "\"... (more than " +
+             std::to_string(qel::shown_bytes_past_difference + 2) + " bytes)\n"},
+    };
+    for (const auto &c : cases) {
+        auto found = qel::judge(returning_program(), runs_of(exited(0, c.out, "", record), trace));
+        ASSERT_FALSE(found.empty()) << c.what;
+        EXPECT_EQ(found[0].actual, c.kept) << c.what;
+        EXPECT_EQ(found[0].actual_size, c.out.size()) << c.what;
+        expect_contains(qel::detail_text(found[0]), {c.shown});
+    }
+}
+
 // A program that prints ints and lines: its output leaves printint's and println's forms open.
 qel::Expectation printing_program() {
     qel::Expectation expected = returning_program();
@@ -306,6 +338,8 @@ TEST(Judge, LearnsTheFormsOfPrintintAndPrintlnAndHoldsTheRunToThem) {
          "printint writes -1 as \"-1 \" (ours \"-1\")"},
         {"a line end of two line feeds", "-5  12\n\nx \n\n70\n", true,
          "println ends lines with \"\\n\\n\" (ours \"\\n\")"},
+        {"a plus sign before every non-negative int", "-5  +12\nx \n+70\n", true,
+         "printint writes -1 as \"-1\" and 1 as \"+1\" (ours \"-1\" and \"1\")"},
         {"the line end changes", "-5  12\nx \r\n70\n", false, ""},
         {"the int form changes", "<-5>  12\nx \n70\n", false, ""},
         {"the unsigned reading of a negative int", "4294967291  12\nx \n70\n", false, ""},
@@ -335,6 +369,21 @@ TEST(Judge, NamesTheFirstByteThatNoSingleFormExplains) {
     expect_contains(qel::detail_text(found[0]),
                     {"no single form of printint and println explains byte 9 of stdout\n",
                      "first difference at byte 9 (line 2)", "> 2 \"x \\r\\n\""});
+}
+
+// Asked to stop, the runner stops judging too: the case ends as interrupted, not judged.
+TEST(Judge, AnInterruptStopsJudging) {
+    const std::string record("\0\xff\xff\xff\xff", 5);
+    auto result = run_in_child([&] {
+        qel::stop_runs(SIGTERM);
+        try {
+            qel::judge(printing_program(), runs_of(exited(0, "<-5>  <12>\r\nx \r\n<7>0\n", "", record),
+                                                   *printing_program().trace));
+        } catch (const qel::Interrupted &interrupted) {
+            std::_Exit(interrupted.exit_status());
+        }
+    });
+    EXPECT_EQ(result.how_it_ended(), "exit status 143");
 }
 
 // greeter-like: ours returns the line less "\r\n", another runtime may keep the "\r" or fail.

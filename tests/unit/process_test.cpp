@@ -101,6 +101,49 @@ TEST(Process, CaptureKeepsTheFirstBytes) {
     EXPECT_EQ(run.signal, SIGKILL);
 }
 
+// What a caller does not read is counted against the limit but not held, and room for
+// the size foreseen changes nothing of what is held.
+TEST(Process, CaptureHoldsTheBytesKeptAndCountsTheRest) {
+    const struct {
+        const char *what;
+        std::size_t kept, expected, limit;
+        std::string out;
+        bool exceeded;
+    } cases[] = {
+        {"none held", 0, 0, 1024, "", false},
+        {"the start held", 5, 0, 1024, "first", false},
+        {"all held, room foreseen", 1024, 100, 1024, "first line\nsecond line\n", false},
+        {"held, then the limit passed", 5, 0, 12, "first", true},
+    };
+    for (const auto &c : cases) {
+        qel::ProcessSpec launch = shell("printf 'first line\\nsecond line\\n'");
+        launch.capture_limit = c.limit;
+        launch.stdout_kept = c.kept;
+        launch.stdout_expected = c.expected;
+        qel::ProcessResult run = qel::run_process(launch);
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.stdout_exceeded.has_value(), c.exceeded) << c.what;
+    }
+}
+
+// A stdout that repeats the reference is not held twice; any other is held whole.
+TEST(Process, AStdoutThatRepeatsTheReferenceIsSaidSoNotHeld) {
+    const struct {
+        std::string reference;
+        bool same;
+    } cases[] = {{"first line\nsecond line\n", true},
+                 {"first line\n", false},
+                 {"first line\nsecond", false},
+                 {"first line\nsecond line\nmore", false}};
+    for (const auto &c : cases) {
+        qel::ProcessSpec launch = shell("printf 'first line\\nsecond line\\n'");
+        launch.stdout_reference = &c.reference;
+        qel::ProcessResult run = qel::run_process(launch);
+        EXPECT_EQ(run.out_same_as_reference, c.same) << c.reference;
+        EXPECT_EQ(run.out, c.same ? "" : "first line\nsecond line\n") << c.reference;
+    }
+}
+
 TEST(Process, ATimeoutKillsTheWholeGroupAndSaysTheLimit) {
     qel::TemporaryDirectory scratch("process-test");
     struct Case {

@@ -122,8 +122,8 @@ ProcessResult run_process(const ProcessSpec &launch) {
     Environment environment(launch.clean_environment ? nullptr : environ, launch.environment, run);
 
     Fd in = open_input(launch.stdin_path);
-    Capture out(launch.capture_limit);
-    Capture err(launch.capture_limit);
+    Capture out({launch.capture_limit, launch.stdout_kept, launch.stdout_expected});
+    Capture err({launch.capture_limit, launch.capture_limit, 0});
     Fd discarded(launch.discard_stdout ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1);
     if (launch.discard_stdout && discarded.get() < 0) fail("cannot open /dev/null");
     auto [report_read, report_write] = make_pipe();
@@ -170,7 +170,9 @@ ProcessResult run_process(const ProcessSpec &launch) {
     describe_status(result, status, ending, launch);
     if (out.exceeded()) result.stdout_exceeded = launch.capture_limit;
     if (err.exceeded()) result.stderr_exceeded = launch.capture_limit;
-    if (!launch.discard_stdout) result.out = out.take();
+    result.out_same_as_reference =
+        !launch.discard_stdout && launch.stdout_reference && out.holds(*launch.stdout_reference);
+    if (!launch.discard_stdout && !result.out_same_as_reference) result.out = out.take();
     result.err = err.take();
     return result;
 }

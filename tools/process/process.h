@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,14 +33,22 @@ struct ProcessSpec {
     std::chrono::nanoseconds timeout = std::chrono::seconds(10);  // must be positive
     // The most bytes kept of each of stdout and stderr; one byte more ends the run.
     std::size_t capture_limit = default_capture_limit;
+    // Of stdout, the most bytes held in the result: the rest is read and counted against
+    // the capture limit, not held.  And the size foreseen: room for it is made at once.
+    std::size_t stdout_kept = std::numeric_limits<std::size_t>::max();
+    std::size_t stdout_expected = 0;
+    // Bytes that stdout is likely to repeat (another run's): when it does, the result
+    // holds none of them and says so (out_same_as_reference), sparing a copy.
+    const std::string *stdout_reference = nullptr;
     // When set, the child calls it instead of starting program, then exits with 0: for
     // tests that run a piece of their own code in a process of its own.
     std::function<void()> function;
 };
 
 struct ProcessResult {
-    std::string out;  // standard output, byte for byte (at most the capture limit)
-    std::string err;  // standard error (the same)
+    std::string out;  // standard output, byte for byte (at most the capture limit, and stdout_kept)
+    bool out_same_as_reference = false;  // stdout was the reference's bytes, which out then leaves out
+    std::string err;                     // standard error (the same)
     bool exited = false;
     int exit_status = -1;
     int signal = 0;

@@ -18,13 +18,15 @@ SeenRun seen_of(const Run &run) {
     return {run.process.ending(), run.record, out.substr(0, seen_stdout_kept), out.size()};
 }
 
-void add_output(std::vector<RunOutput> &outputs, const Run &run, RunName which) {
+// What the run left moves into the result: a capture is held once, never copied.
+void add_output(std::vector<RunOutput> &outputs, Run &run, RunName which) {
     if (!run.made) return;
-    outputs.push_back(
-        {which, run.process.out, run.process.err, run.record, run.trace, reproduce_run(run, which)});
+    std::string command = reproduce_run(run, which);
+    outputs.push_back({which, std::move(run.process.out), std::move(run.process.err), std::move(run.record),
+                       std::move(run.trace), std::move(command)});
 }
 
-std::vector<RunOutput> outputs_of(const ProgramRuns &runs) {
+std::vector<RunOutput> outputs_of(ProgramRuns &&runs) {
     std::vector<RunOutput> outputs;
     add_output(outputs, runs.with_file, RunName::with_file);
     add_output(outputs, runs.without_file, RunName::without_file);
@@ -72,7 +74,7 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
         result.skipped = runs.skipped;
         if (!result.differences.empty())
             result.reproduce = reproduce_command(runs, result.differences.front().run);
-        result.outputs = outputs_of(runs);
+        if (settings.outputs_kept) result.outputs = outputs_of(std::move(runs));
     }
     result.verdict =
         verdict_of(result.meets(judging.level), judging.expected_failures.count(expected.name) > 0);

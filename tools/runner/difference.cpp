@@ -25,26 +25,37 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 // A line made visible, cut to a readable length around `column` (where the texts part).
-std::string shown_line(std::string_view line, std::size_t column) {
+// A line that the text's kept part cuts short is at least as long as what was kept.
+std::string shown_line(std::string_view line, std::size_t column, bool cut_short) {
     constexpr std::size_t before = 30, width = 80;
     std::size_t first = column > before ? column - before : 0;
     if (line.size() <= width) first = 0;
     std::string_view part = line.substr(first, width);
     std::string text = visible(part);
     if (first > 0) text = "..." + text;
+    if (cut_short) return text + "... (more than " + std::to_string(line.size()) + " bytes)";
     if (first + part.size() < line.size()) text += "... (" + std::to_string(line.size()) + " bytes)";
     return text;
 }
 
-void show_lines(std::string &out, const char *label, const std::vector<std::string_view> &lines,
-                std::size_t first, std::size_t last, std::size_t differing, std::size_t column) {
+struct ShownText {
+    const char *label;
+    std::vector<std::string_view> lines;
+    bool cut_short;  // the text goes on past its last line kept
+};
+
+void show_lines(std::string &out, const ShownText &shown, std::size_t first, std::size_t last,
+                std::size_t differing, std::size_t column) {
     out += "    ";
-    out += label;
+    out += shown.label;
     out += ":\n";
+    const auto &lines = shown.lines;
     for (std::size_t i = first; i < last; ++i) {
         out += i == differing ? "    > " : "      ";
         out += std::to_string(i + 1) + " ";
-        out += i < lines.size() ? shown_line(lines[i], i == differing ? column : 0) : "(no such line)";
+        bool cut_short = shown.cut_short && i + 1 == lines.size() && !lines[i].ends_with('\n');
+        out += i < lines.size() ? shown_line(lines[i], i == differing ? column : 0, cut_short)
+                                : "(no such line)";
         out += '\n';
     }
 }
@@ -56,7 +67,17 @@ std::size_t first_difference_of(std::string_view expected, std::string_view actu
     return static_cast<std::size_t>(mismatch.first - expected.begin());
 }
 
-std::string describe_text_difference(std::string_view expected, std::string_view actual) {
+std::string_view shown_part(std::string_view text, std::size_t first_difference) {
+    std::size_t end = std::min(first_difference, text.size());
+    for (std::size_t line = 0; line <= context_lines && end < text.size(); ++line) {
+        std::size_t line_feed = text.find('\n', end);
+        end = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+    }
+    return text.substr(0, std::min(end, first_difference + shown_bytes_past_difference));
+}
+
+std::string describe_text_difference(std::string_view expected, std::string_view actual,
+                                     std::size_t expected_size, std::size_t actual_size) {
     std::size_t offset = first_difference_of(expected, actual);
     auto expected_lines = lines_of(expected);
     auto actual_lines = lines_of(actual);
@@ -69,10 +90,11 @@ std::string describe_text_difference(std::string_view expected, std::string_view
     std::size_t column = line_start == std::string_view::npos ? offset : offset - line_start - 1;
 
     std::string out = "    first difference at byte " + std::to_string(offset) + " (line " +
-                      std::to_string(differing + 1) + "); " + std::to_string(expected.size()) +
-                      " bytes expected, " + std::to_string(actual.size()) + " bytes seen\n";
-    show_lines(out, "expected", expected_lines, first, last, differing, column);
-    show_lines(out, "actual", actual_lines, first, last, differing, column);
+                      std::to_string(differing + 1) + "); " + std::to_string(expected_size) +
+                      " bytes expected, " + std::to_string(actual_size) + " bytes seen\n";
+    show_lines(out, {"expected", expected_lines, expected_size > expected.size()}, first, last, differing,
+               column);
+    show_lines(out, {"actual", actual_lines, actual_size > actual.size()}, first, last, differing, column);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "finding_text.h"
 
+#include <algorithm>
+
 #include "call_difference_text.h"
 #include "difference.h"
 #include "escape.h"
@@ -44,6 +46,10 @@ const char *run_words(const Difference &difference) {
 
 std::string form_words(const FormNotOurs &note) {
     const OutputForms ours;
+    if (note.form == Form::integer && note.forms.plus_sign)
+        return "printint writes -1 as " + visible(note.forms.int_text(-1)) + " and 1 as " +
+               visible(note.forms.int_text(1)) + " (ours " + visible(ours.int_text(-1)) + " and " +
+               visible(ours.int_text(1)) + ")";
     if (note.form == Form::integer)
         return "printint writes -1 as " + visible(note.forms.int_text(-1)) + " (ours " +
                visible(ours.int_text(-1)) + ")";
@@ -166,7 +172,10 @@ struct NoteLines {
 std::string comparison(const Difference &difference) {
     switch (difference.compared) {
         case Compared::nothing: return "";
-        case Compared::bytes: return describe_text_difference(difference.expected, difference.actual);
+        case Compared::bytes:
+            return describe_text_difference(difference.expected, difference.actual,
+                                            std::max(difference.expected_size, difference.expected.size()),
+                                            std::max(difference.actual_size, difference.actual.size()));
         case Compared::status:
         case Compared::records: break;
     }

@@ -14,6 +14,7 @@ struct OutputForms {
     std::string int_prefix;       // holds no digit and no CR or LF
     std::string int_suffix;       // likewise
     std::string line_end = "\n";  // a non-empty run of CR and LF
+    bool plus_sign = false;       // a non-negative int is written with a '+' before its digits
 
     bool operator==(const OutputForms &) const = default;
     std::string int_text(int value) const;  // "<-1>" for the prefix "<" and the suffix ">"
@@ -41,12 +42,17 @@ struct FormMatch {
     bool matched = false;
     OutputForms forms;         // matched: the forms that explain the output
     std::size_t length = 0;    // matched: the bytes of the output explained
-    std::size_t furthest = 0;  // not matched: the first byte that no single choice of forms explains
+    std::size_t furthest = 0;  // not matched: the first byte the choice that explained the most fails at
     OutputForms partial;       // not matched: the forms learnt up to that byte (the rest ours)
+    std::size_t steps = 0;     // the work the search did: bytes compared and choices tried
 };
 
 // Finds the forms under which the segments give exactly `output`, or, with
-// prefix_only, its beginning (a failing run's output may go on with a message).
+// prefix_only, its beginning (a failing run's output may go on with a message).  When
+// none do, the partial forms are those of the choice that explained the most segments
+// (then bytes): forms learnt from the output where they were first needed, never a form
+// that took in the text of the segments after it.  Throws Interrupted (interruption.h)
+// when the tool is asked to stop.
 FormMatch learn_forms(const std::vector<Segment> &segments, std::string_view output, bool prefix_only);
 
 // The two forms a runtime chooses: printint's text around an int, println's line end.

@@ -5,6 +5,7 @@
 #include "call_comparison.h"
 #include "difference.h"
 #include "forms.h"
+#include "interruption.h"
 #include "output_calls.h"
 
 namespace qel {
@@ -31,9 +32,11 @@ class Findings {
                           std::vector<Note> notes = {}) {
         Difference &found = add(level, aspect, std::move(notes));
         found.compared = Compared::bytes;
-        found.expected = expected;
-        found.actual = actual;
         found.first_difference = first_difference_of(expected, actual);
+        found.expected = shown_part(expected, found.first_difference);
+        found.actual = shown_part(actual, found.first_difference);
+        found.expected_size = expected.size();
+        found.actual_size = actual.size();
         return found;
     }
     // How the run ended against the exit status expected (none: any failure).
@@ -136,9 +139,11 @@ std::optional<OutputOfCall> Findings::output_of_call(const OutputMatch &match, c
                         out.substr(std::min(call->start, out.size()), call->text.size())};
 }
 
+// A run stopped at the capture limit is told by that alone: its stdout is cut where
+// the limit fell, so no byte of it says more.
 void Findings::output(const Run &run) {
     const std::string &out = run.process.out;
-    if (out == expected_.out) return;
+    if (out == expected_.out || run.process.stdout_exceeded) return;
     OutputMatch match = match_output(out);
     if (!match.matched) {
         std::vector<Note> notes;
@@ -181,7 +186,7 @@ void Findings::record(const Run &run) {
 }
 
 void Findings::same_output(const Run &run, const Run &first) {
-    if (run.process.out == first.process.out) return;
+    if (run.process.out_same_as_reference || run.process.out == first.process.out) return;
     add_bytes(Level::required, Aspect::standard_output, first.process.out, run.process.out);
 }
 
@@ -260,7 +265,10 @@ std::vector<Difference> without_calls_named(std::vector<Difference> differences)
     return differences;
 }
 
+// Throws Interrupted (interruption.h) once the tool is asked to stop, between the
+// checks and within the search for the output forms.
 std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns &runs) {
+    throw_if_interrupted();
     Findings findings(expected);
     findings.ending(runs.with_file, nullptr);
     findings.leftovers(runs.with_file, nullptr);
@@ -271,6 +279,7 @@ std::vector<Difference> judge_as(const Expectation &expected, const ProgramRuns 
         findings.in(RunName::without_file);
         findings.ending(runs.without_file, &runs.with_file);
         findings.leftovers(runs.without_file, &runs.with_file);
+        throw_if_interrupted();
         findings.same_output(runs.without_file, runs.with_file);
         findings.stray_files(runs.without_file);
     }

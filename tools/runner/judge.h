@@ -13,6 +13,7 @@
 
 namespace qel {
 
+// Throws Interrupted (interruption.h) when the tool is asked to stop while it judges.
 std::vector<Difference> judge(const Expectation &expected, const ProgramRuns &runs);
 
 // The trace with the ending of its last call dropped (" -> exit", " -> signal ...", the

@@ -97,6 +97,7 @@ int run(Options &options, ToolRun &state) {
     if (options.expect_fail_file)
         options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
     if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
+    options.run.outputs_kept = options.keep.dir.has_value();
     RuntimeSelection runtime = choose_runtime(options, programs);
     report.suite.properties = {{"runtime", runtime.description()},
                                {"level", level_name(options.judging.level)}};
@@ -123,12 +124,15 @@ int run(Options &options, ToolRun &state) {
                         (reference ? "reference " + reference->description() + "\n" : ""));
         });
     };
-    hooks.on_result = [&](const ProgramResult &result) {
+    // What the runs left is kept (when asked) and let go: the end of the run needs only
+    // the findings.
+    hooks.on_result = [&](ProgramResult &&result) {
         stopping_runs([&] {
             keep_output(options.keep, result);
-            results.push_back(result);
+            result.release_outputs();
             report.cases.push_back(report_of(result));
             if (!style.quiet || result.failed_run()) table.print(program_line(result, style));
+            results.push_back(std::move(result));
         });
     };
     hooks.on_progress = [&](const Progress &progress) { table.show(progress); };

@@ -30,6 +30,11 @@ Finding finding_of(const Difference &difference) {
     finding.facts.push_back({"notes", note_lines(difference)});
     finding.facts.push_back({"stopped", difference.stopped});
     if (!difference.later_stderr.empty()) finding.facts.push_back({"later_stderr", difference.later_stderr});
+    // A text longer than the report shows: its whole size beside the start kept.
+    if (difference.expected_size > difference.expected.size())
+        finding.facts.push_back({"expected_size", static_cast<long long>(difference.expected_size)});
+    if (difference.actual_size > difference.actual.size())
+        finding.facts.push_back({"actual_size", static_cast<long long>(difference.actual_size)});
     return finding;
 }
 

@@ -11,6 +11,10 @@ const char *run_name_text(RunName run) {
     return "with-file";
 }
 
+void ProgramResult::release_outputs() {
+    for (auto &output : outputs) output = RunOutput{output.run, {}, {}, {}, {}, {}};
+}
+
 std::vector<Difference> failing_differences(const ProgramResult &result) {
     std::vector<Difference> failing;
     for (const auto &difference : result.differences) {

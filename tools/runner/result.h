@@ -51,10 +51,14 @@ struct Difference {
     RunName run = RunName::with_file;  // the run it was found in
     std::vector<Note> notes{};         // what the comparison does not say, told first
     bool stopped = false;              // the run did not finish: it timed out, crashed or printed too much
-    Compared compared = Compared::nothing;        // what it compares, told after the notes
-    std::string expected{};                       // bytes: the bytes expected
-    std::string actual{};                         // bytes: the bytes the run gave
-    std::size_t first_difference = 0;             // bytes: the offset of the first byte that differs
+    Compared compared = Compared::nothing;  // what it compares, told after the notes
+    std::string expected{};                 // bytes: the bytes expected
+    std::string actual{};                   // bytes: the bytes the run gave
+    std::size_t first_difference = 0;       // bytes: the offset of the first byte that differs
+    // bytes: the sizes of the whole texts, when larger than expected and actual: those
+    // hold only their start when a text goes on past what a report shows (shown_part)
+    std::size_t expected_size = 0;
+    std::size_t actual_size = 0;
     std::optional<RunEnd> ended{};                // time, output size, exit status: how the run ended
     std::optional<int> expected_status{};         // status: the one expected; none: any failure
     std::vector<std::string> expected_records{};  // records: the result file's contents accepted
@@ -99,7 +103,7 @@ struct ProgramResult {
     Level judged = Level::reference;      // the level the verdict is given at
     std::optional<SeenRun> seen;          // none: the program was not run
     std::optional<SkippedRuns> skipped;   // none: every run was made
-    std::vector<RunOutput> outputs;       // of the runs made, in the order they are named
+    std::vector<RunOutput> outputs;       // of the runs made, in the order they are named; none unless kept
     std::string reproduce;                // a shell command that repeats the root cause's run
     std::string traces_beside;            // against a reference runtime: both traces, side by side
     std::string checks;                   // what the program checks; empty when not said
@@ -116,6 +120,8 @@ struct ProgramResult {
         return level == Level::reference || difference.level == Level::required;
     }
     bool failed_run() const { return verdict_fails(verdict); }
+    // Lets go of the bytes the runs left, once they are kept: the runs stay listed.
+    void release_outputs();
 };
 
 // The differences that fail the level judged, and those that differ from the reference only.

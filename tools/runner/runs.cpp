@@ -32,6 +32,7 @@ ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings,
     launch.working_directory = cwd.string();
     launch.timeout = settings.timeout;
     launch.capture_limit = settings.capture_limit;
+    launch.stdout_expected = expected.out.size();
     launch.environment = settings.environment;
     launch.environment["QEL_RESULT_FILE"] = std::nullopt;
     launch.environment["QEL_TRACE_FILE"] = std::nullopt;
@@ -63,7 +64,10 @@ Run run_with_file(const Expectation &expected, const RunSettings &settings, cons
 
 Run run_without_file(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
     fs::path cwd = fresh_directory(scratch, "without-file");
-    Run run = made(launch_for(expected, settings, cwd));
+    ProcessSpec launch = launch_for(expected, settings, cwd);
+    launch.stdout_reference = settings.first_stdout;
+    Run run = made(launch);
+    run.launch.stdout_reference = nullptr;  // the first run's, which may move on
     for (const auto &entry : fs::directory_iterator(cwd)) run.stray_files.push_back(entry.path().filename());
     return run;
 }
@@ -87,6 +91,7 @@ Run run_under_tracer(const Expectation &expected, const RunSettings &settings, c
     ProcessSpec launch = launch_for(expected, settings, fresh_directory(scratch, "traced"));
     preload_tracer(launch, *settings.tracer);
     launch.environment["QEL_TRACE_FILE"] = trace.string();
+    if (!settings.outputs_kept) launch.stdout_kept = 0;
     Run run = made(launch);
     run.trace = bytes_if_present(trace);
     return run;
@@ -121,7 +126,9 @@ ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settin
     runs.with_file = in_turn(run_with_file, 0, expected, settings, scratch);
     runs.skipped = runs_to_skip(runs.with_file, expected, settings);
     if (runs.skipped) return runs;
-    runs.without_file = in_turn(run_without_file, 1, expected, settings, scratch);
+    RunSettings later = settings;
+    if (!settings.outputs_kept) later.first_stdout = &runs.with_file.process.out;
+    runs.without_file = in_turn(run_without_file, 1, expected, later, scratch);
     if (settings.tracer) runs.traced = in_turn(run_under_tracer, 2, expected, settings, scratch);
     return runs;
 }

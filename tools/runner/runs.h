@@ -25,6 +25,13 @@ struct RunSettings {
     std::chrono::nanoseconds timeout = ProcessSpec{}.timeout;
     std::size_t capture_limit = default_capture_limit;  // of each of stdout and stderr, per run
     std::vector<std::string> wrapper;                   // a command that runs each program, such as valgrind
+    // Whether what the runs leave is kept for reading (--keep-output): without that, a
+    // result holds no outputs, and the traced run's stdout, which judging never reads, is
+    // counted but not held.
+    bool outputs_kept = true;
+    // The first run's stdout, which a later run's is compared with: held by that run
+    // alone when both are the same.  None: each run holds its own.
+    const std::string *first_stdout = nullptr;
     // Set or unset in every run's environment: the runtime's library path, chiefly.
     std::map<std::string, std::optional<std::string>> environment;
     // Where the runs wait for a place, and the program's place in the suite's order.

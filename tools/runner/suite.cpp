@@ -43,7 +43,7 @@ SchedulerOutcome check_suite(const std::vector<Expectation> &expectations, const
         return checked[index]->failed_run();
     };
     work.hand_on = [&](std::size_t index) {
-        if (hooks.on_result) hooks.on_result(*checked[index]);
+        if (hooks.on_result) hooks.on_result(std::move(*checked[index]));
         checked[index].reset();
     };
     if (hooks.on_progress) {

@@ -21,8 +21,8 @@ struct Progress {
 };
 
 struct SuiteHooks {
-    std::function<void(const ProgramResult &)> on_result;  // in the programs' order
-    std::function<void(const Progress &)> on_progress;     // a few times a second while programs run
+    std::function<void(ProgramResult &&)> on_result;    // in the programs' order, each handed over
+    std::function<void(const Progress &)> on_progress;  // a few times a second while programs run
     // Asked of each program in turn, on a thread of its own, while the programs admitted
     // before it run: a program runs only once admitted, and no result is handed on
     // before every program is.  What it throws stops the suite and is rethrown.
