@@ -135,6 +135,33 @@ TEST_F(Runner, StopsOnceAsManyAsAskedHaveFailed) {
     }
 }
 
+// --preload: every run preloads the library, the traced run after the tracer, and the
+// runtime line names it; without it, the shell's LD_PRELOAD is not passed on, and the
+// line says how to keep a library preloaded.
+TEST_F(Runner, PreloadsALibraryInEveryRunAfterTheTracer) {
+    fs::path kept = output_.path() / "kept";
+    auto result = run(
+        {"--preload", QEL_LOADED_LITERAL, "--keep-output", kept.string(), "--keep-output-all", "minusone"});
+    ASSERT_EQ(result.how_it_ended(), "exit status 0") << result.out << result.err;
+    EXPECT_NE(result.out.find("; preloaded: " QEL_LOADED_LITERAL "\n"), std::string::npos) << result.out;
+    std::string traced = qel::read_file(kept / "minusone/traced.command");
+    std::string untraced = qel::read_file(kept / "minusone/with-file.command");
+    EXPECT_NE(traced.find("libqeltrace.so:" QEL_LOADED_LITERAL), std::string::npos) << traced;
+    EXPECT_NE(untraced.find("LD_PRELOAD=" QEL_LOADED_LITERAL), std::string::npos) << untraced;
+
+    auto dropped = run_runner_in_shell("exec \"$0\" \"$@\"", {"--expected", expected_.string(), "minusone"},
+                                       {{"LD_PRELOAD", QEL_LOADED_LITERAL}});
+    EXPECT_NE(
+        dropped.out.find("(LD_PRELOAD of the environment not passed on; --preload LIB preloads a library in "
+                         "every run)"),
+        std::string::npos)
+        << dropped.out;
+    auto missing = run({"--preload", (output_.path() / "none.so").string(), "minusone"});
+    EXPECT_EQ(missing.how_it_ended(), "exit status 2");
+    EXPECT_EQ(missing.err,
+              "qelsuite: --preload: no library at \"" + (output_.path() / "none.so").string() + "\"\n");
+}
+
 // The JUnit suite carries the name asked for and, as properties, the runtime line and the
 // level, so that the reports of several runtimes do not collide.
 TEST_F(Runner, TheJunitSuiteIsNamedAsAskedAndSaysWhatWasJudged) {

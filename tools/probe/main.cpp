@@ -49,6 +49,7 @@ qel::Baseline reference_classes(const qel::ProbeOptions &options, const std::fil
                                 const std::vector<qel::ProbeCase> &cases, qel::RunReport &report) {
     qel::RuntimeSelection reference =
         qel::select_runtime(options.reference_runtime_dir, qel::default_library_dir(), {program});
+    qel::preload_in_runs(reference, options.preload);
     qel::verify_loading(reference, program);
     report.suite.properties.push_back({"reference_runtime", reference.description()});
     std::printf("reference %s\n", reference.description().c_str());
@@ -100,6 +101,7 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     }
     qel::RuntimeSelection runtime = qel::select_runtime(options.runtime_dir, qel::default_library_dir(),
                                                         {program}, options.strict_runtime);
+    qel::preload_in_runs(runtime, options.preload);
     qel::verify_loading(runtime, program);
     report.suite.properties = {{"runtime", runtime.description()}};
     std::printf("%s\n", runtime.description().c_str());

@@ -66,6 +66,9 @@ CommandLine probe_command_line(ProbeOptions &options) {
                 "compare each case's class with the class it has on the runtime DIR holds (ours for the "
                 "rest), as with --baseline"},
                [&](const std::string &value) { options.reference_runtime_dir = runtime_dir_named(value); }),
+        valued({"--preload"},
+               {"LIB", "preload the library LIB in every case (repeatable), such as a debugging shim"},
+               [&](const std::string &value) { options.preload.push_back(preload_library(value)); }),
         path({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
         valued({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelprobe)"},
                [&](const std::string &value) { options.junit_suite = value; }),

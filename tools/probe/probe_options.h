@@ -17,8 +17,9 @@ namespace qel {
 struct ProbeOptions {
     std::optional<std::filesystem::path> runtime_dir;
     std::optional<std::filesystem::path>
-        reference_runtime_dir;    // the classes to compare with: that runtime's
-    bool strict_runtime = false;  // every library the call program needs from runtime_dir
+        reference_runtime_dir;                   // the classes to compare with: that runtime's
+    std::vector<std::filesystem::path> preload;  // --preload: libraries every case preloads
+    bool strict_runtime = false;                 // every library the call program needs from runtime_dir
     std::optional<std::filesystem::path> junit_file;
     std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> baseline_file;        // --baseline: the classes to compare with

@@ -45,6 +45,7 @@ constexpr unsigned descriptors_per_run = 12;
 RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &programs) {
     RuntimeSelection selection =
         select_runtime(options.runtime_dir, default_library_dir(), programs, options.strict_runtime);
+    preload_in_runs(selection, options.preload);
     options.run.environment = selection.environment;
     return selection;
 }
@@ -104,6 +105,7 @@ int run(Options &options, ToolRun &state) {
     std::optional<RuntimeSelection> reference;
     if (options.reference_runtime_dir) {
         reference = select_runtime(options.reference_runtime_dir, default_library_dir(), programs);
+        preload_in_runs(*reference, options.preload);
         options.judging.reference_environment = reference->environment;
         report.suite.properties.push_back({"reference_runtime", reference->description()});
     }

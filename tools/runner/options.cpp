@@ -153,6 +153,11 @@ CommandLine suite_command_line(Options &options, bool &reference) {
                 "the most each run may write to stdout and to stderr, such as 64K or 16M (default: "
                 "16M); more ends the run"},
                [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
+        valued({"--preload"},
+               {"LIB",
+                "preload the library LIB in every run (repeatable), after the tracer in the traced run, "
+                "such as a debugging shim"},
+               [&](const std::string &v) { options.preload.push_back(preload_library(v)); }),
         valued({"--wrap"},
                {"COMMAND",
                 "run each program through COMMAND (words split at blanks), such as \"valgrind -q "

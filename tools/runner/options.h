@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::filesystem::path> tracer_library;
     bool own_tracer = true;
     std::optional<std::filesystem::path> runtime_dir;
+    std::vector<std::filesystem::path> preload;                  // --preload: libraries every run preloads
     std::optional<std::filesystem::path> reference_runtime_dir;  // the reference level's runtime; none: ours
     bool strict_runtime = false;  // every library the programs need from runtime_dir
     std::optional<std::filesystem::path> junit_file;

@@ -83,7 +83,10 @@ void preload_tracer(ProcessSpec &launch, const TracerPreload &tracer) {
     if (tracer.search_first)
         launch.environment["LD_LIBRARY_PATH"] =
             search_path_with(*tracer.search_first, value_in_run(launch, "LD_LIBRARY_PATH"));
-    launch.environment["LD_PRELOAD"] = tracer.preload;
+    // The tracer first, then what the run preloads besides (--preload).
+    const char *others = value_in_run(launch, "LD_PRELOAD");
+    launch.environment["LD_PRELOAD"] =
+        others != nullptr && *others != '\0' ? tracer.preload + ":" + others : tracer.preload;
 }
 
 Run run_under_tracer(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {

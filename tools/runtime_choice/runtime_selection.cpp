@@ -192,6 +192,25 @@ bool same_directory(const fs::path &file, const fs::path &directory) {
 
 }  // namespace
 
+fs::path preload_library(const std::string &value) {
+    fs::path library = runtime_dir_named(value).lexically_normal();
+    std::string why = loader_path_problem(library.string(), preload_separators);
+    if (!why.empty())
+        throw RuntimeError("--preload: " + visible(library.string()) + " cannot be used: " + why);
+    std::error_code error;
+    if (!fs::is_regular_file(library, error))
+        throw RuntimeError("--preload: no library at " + visible(library.string()));
+    return library;
+}
+
+void preload_in_runs(RuntimeSelection &selection, const std::vector<fs::path> &libraries) {
+    if (libraries.empty()) return;
+    std::string preload;
+    for (const auto &library : libraries) preload += (preload.empty() ? "" : ":") + library.string();
+    selection.environment["LD_PRELOAD"] = preload;
+    selection.preloaded = libraries;
+}
+
 fs::path runtime_dir_named(const std::string &value) {
     std::error_code error;
     fs::path named = fs::absolute(value, error);
@@ -210,7 +229,16 @@ std::string RuntimeSelection::description() const {
     if (!users.empty()) parts.push_back(joined(users) + " from " + user_dir->string());
     if (!ours.empty()) parts.push_back(joined(ours) + " ours");
     std::string text = "runtime: " + joined(parts, ", ");
-    if (!dropped.empty()) text += " (" + joined(dropped) + " of the environment not passed on)";
+    if (!dropped.empty()) {
+        bool preload = std::find(dropped.begin(), dropped.end(), "LD_PRELOAD") != dropped.end();
+        text += " (" + joined(dropped) + " of the environment not passed on" +
+                (preload ? "; --preload LIB preloads a library in every run" : "") + ")";
+    }
+    if (!preloaded.empty()) {
+        std::vector<std::string> names;
+        for (const auto &library : preloaded) names.push_back(library.string());
+        text += "; preloaded: " + joined(names);
+    }
     if (!look_alikes.empty()) {
         text += "; " + user_dir->string() + " also holds " + joined(look_alikes) +
                 ", not named as the programs load them";

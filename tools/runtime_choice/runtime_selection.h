@@ -35,7 +35,8 @@ struct RuntimeSelection {
     std::vector<LibraryChoice> libraries;  // libqelrt, libtty, libtext, in that order
     // To set (or, without a value, unset) in every run: LD_LIBRARY_PATH, LD_PRELOAD.
     std::map<std::string, std::optional<std::string>> environment;
-    std::vector<std::string> dropped;  // variables of the tool's own environment not passed on
+    std::vector<std::string> dropped;              // variables of the tool's own environment not passed on
+    std::vector<std::filesystem::path> preloaded;  // --preload: libraries every run preloads, in order
     // Files in user_dir named like a library that comes from ours but not by its SONAME
     // ("libtty.so", "libtty.so.2"): likely meant to be used, and not used.
     std::vector<std::string> look_alikes;
@@ -44,6 +45,14 @@ struct RuntimeSelection {
     // someone else's libraries: "; strings of libtext from DIR are read safely before use"
     std::string description() const;
 };
+
+// A --preload value: the library's absolute path.  Throws RuntimeError when it is no
+// regular file or its path cannot be given to LD_PRELOAD.
+std::filesystem::path preload_library(const std::string &value);
+
+// Makes every run of the selection preload the libraries, in order, and the runtime line
+// name them.
+void preload_in_runs(RuntimeSelection &selection, const std::vector<std::filesystem::path> &libraries);
 
 // A --runtime value as messages and the runtime line name it: absolute, or as given
 // where it cannot be made so (an empty one).
