@@ -1,10 +1,11 @@
-// The generator's parts: the call-by-call comparison of two traces, the judge's open
+// The generator's parts: two runtimes' traces compared call by call, the judge's open
 // answers and its failing endings, the reducer and the program's C.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "call_difference.h"
+#include "call_comparison.h"
+#include "call_difference_text.h"
 #include "emit_c.h"
 #include "generate.h"
 #include "generated_judge.h"
@@ -31,22 +32,26 @@ TEST(CallDifference, NamesTheFirstCallWhoseAnswerArgumentsOrEndingDiffer) {
         {"qel_error(\"oops\") -> exit\n", "qel_error(\"oops\")\nprintln(\"after\")\n",
          "qel_error(\"oops\") returned; it must end the run"},
         {"readline() = \"one\"\nprint(\"one\")\n", "readline() = \"one\"\nprint(\"two\")\n",
-         "print(\"two\"), expected print(\"one\")"},
+         "print(\"two\"), expected print(\"one\"): the string the first readline() returned has changed "
+         "since"},
         {"qel_alloc(8) = R1\n", "qel_alloc(8) -> signal 11 (Segmentation fault)\n",
-         "qel_alloc(8) ended the run, expected it to return R1"},
+         "qel_alloc(8) ended the run by signal 11 (Segmentation fault); it must return"},
         {"print(\"a) = b\")\nprintint(1)\n", "print(\"a) = b\")\n",
-         "the run ended after print(\"a) = b\"), expected printint(1) next"},
-        {"printint(1)\n", "printint(1)\nprintint(2)\n", "printint(2) after the run should have ended"},
+         "the run made no call after print(\"a) = b\"); expected printint(1) next"},
+        {"printint(1)\n", "printint(1)\nprintint(2)\n", "printint(2) after the last call expected"},
         {"qel_error(\"x\") -> exit\n", "qel_error(\"x\")", ""},  // cut short by _exit: it ended too
-        {"print(\"same\")\n[pid 7] print(\"child\")\n", "print(\"same\")\n", ""},
+        // Another process's calls are calls of the run too.
+        {"print(\"same\")\n[pid 7] print(\"child\")\n", "print(\"same\")\n",
+         "the run made no call after print(\"same\"); expected [pid 7] print(\"child\") next"},
     };
     for (const TraceCase &each : cases) {
-        auto difference = qel::first_call_difference(each.expected, each.actual);
+        auto difference =
+            qel::first_call_difference(qel::calls_of(each.expected), qel::calls_of(each.actual));
         if (*each.difference == '\0') {
-            EXPECT_FALSE(difference) << each.actual << " gave " << difference->text;
+            EXPECT_FALSE(difference) << each.actual << " gave " << qel::call_difference_text(*difference);
         } else {
             ASSERT_TRUE(difference) << each.actual;
-            EXPECT_EQ(difference->text, each.difference);
+            EXPECT_EQ(qel::call_difference_text(*difference), each.difference);
         }
     }
 }

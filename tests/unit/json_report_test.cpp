@@ -40,7 +40,8 @@ TEST(JsonText, EscapesWhatJsonForbidsAndKeepsEveryByteVisible) {
     for (const auto &c : cases) {
         EXPECT_EQ(qel::json_string(c.bytes), c.json) << c.name;
         // Read back, the string is the bytes again.
-        const std::string *read = qel::parse_json(c.json).string();
+        qel::JsonValue value = qel::parse_json(c.json);
+        const std::string *read = value.string();
         ASSERT_NE(read, nullptr) << c.name;
         EXPECT_EQ(*read, c.bytes) << c.name;
     }

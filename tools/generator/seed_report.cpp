@@ -16,7 +16,7 @@ std::string lead_of(const SeedOutcome &outcome) {
                outcome.generator_fault;
     const std::vector<Finding> &findings = outcome.judgement.findings;
     bool address_refused = !findings.empty() && findings.front().what == "address";
-    if (outcome.first_call && !address_refused) return outcome.first_call->text;
+    if (outcome.first_call && !address_refused) return *outcome.first_call;
     if (!findings.empty()) return first_line(findings.front().detail);
     return {};
 }
@@ -76,7 +76,7 @@ CaseReport seed_case_report(const SeedOutcome &outcome, const ReportContext &con
     report.details = details_of(outcome, context, lead);
     report.findings = outcome.judgement.findings;
     if (outcome.first_call) {
-        Finding call{"call", "", "required", "", outcome.first_call->text, {}, outcome.first_call->text};
+        Finding call{"call", "", "required", "", *outcome.first_call, {}, *outcome.first_call};
         report.findings.insert(report.findings.begin(), call);
     }
     return report;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "call_comparison.h"
+#include "call_difference_text.h"
 #include "generate.h"
 #include "reduce.h"
 
@@ -75,8 +77,11 @@ SeedOutcome run_seed(std::uint64_t seed, const SeedSetup &setup) {
         outcome.kind = SeedOutcome::Kind::failed;
         outcome.judgement = first.judgement;
         Attempt traced = attempt(program, setup, true);
-        if (traced.oracle.trace && traced.candidate.trace)
-            outcome.first_call = first_call_difference(*traced.oracle.trace, *traced.candidate.trace);
+        if (traced.oracle.trace && traced.candidate.trace) {
+            auto differs =
+                first_call_difference(calls_of(*traced.oracle.trace), calls_of(*traced.candidate.trace));
+            if (differs) outcome.first_call = call_difference_text(*differs);
+        }
     } else {
         outcome.judgement = first.judgement;
     }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "call_difference.h"
 #include "generated_judge.h"
 #include "generated_run.h"
 #include "oracle_cache.h"
@@ -44,8 +43,8 @@ struct SeedOutcome {
     enum class Kind { passed, failed, generator_fault } kind = Kind::passed;
     std::uint64_t seed = 0;
     Judgement judgement;
-    std::optional<CallDifference> first_call;  // of the traced runs
-    std::string generator_fault;               // why our runtime's run is not within the contract
+    std::optional<std::string> first_call;  // of the traced runs: the first call that differs, in words
+    std::string generator_fault;            // why our runtime's run is not within the contract
     std::optional<Program> reduced;
     double seconds = 0;
 };
