@@ -60,76 +60,65 @@ ToolHelp generator_help() {
 }
 
 CommandLine generator_command_line(GeneratorOptions &options) {
-    auto flag = [](std::vector<std::string> names, OptionHelp help, bool &target) {
-        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; },
-                          std::move(help)};
-    };
-    auto path = [](std::vector<std::string> names, OptionHelp help,
-                   std::optional<std::filesystem::path> &target) {
-        return OptionSpec{std::move(names), true, [&target](const std::string &value) { target = value; },
-                          std::move(help)};
-    };
-    auto valued = [](std::vector<std::string> names, OptionHelp help,
-                     std::function<void(const std::string &)> apply) {
-        return OptionSpec{std::move(names), true, std::move(apply), std::move(help)};
-    };
-    auto action = [](std::vector<std::string> names, OptionHelp help, std::function<void()> apply) {
-        return OptionSpec{std::move(names), false, [apply](const std::string &) { apply(); },
-                          std::move(help)};
-    };
     CommandLine line{"qelgen", "QELGEN_OPTS", {}, {}, false, generator_help()};
     line.options = {
-        valued({"--seeds"}, {"A-B", "the seeds to run (default: 1-1000)"},
-               [&](const std::string &value) { options.seeds = parse_range(value); }),
-        valued({"--seed"}, {"N", "the one seed N (--seeds N-N)"},
-               [&](const std::string &value) {
-                   std::uint64_t seed = parse_seed("--seed", value);
-                   options.seeds = {seed, seed};
-               }),
-        flag({"--emit-c"}, {"", "print the program of --seed N as C, its input in a comment, and exit"},
-             options.emit_c),
-        valued({"--runtime"},
-               {"DIR",
-                "judge the libraries DIR holds, ours for the others; each is checked first (SONAME, every "
-                "operation), as qelsuite does"},
-               [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }),
-        flag({"--strict"}, {"", "with --runtime: take none of ours"}, options.strict_runtime),
-        valued({"--wrap"},
-               {"COMMAND", "run each program through COMMAND (words split at blanks), such as an emulator"},
-               [&](const std::string &value) {
-                   options.wrapper = split_words(value);
-                   if (options.wrapper.empty()) throw UsageError("--wrap needs a command");
-               }),
-        valued({"--cache"}, {"DIR", "keep our runtime's runs of the programs in DIR, for later runs"},
-               [&](const std::string &value) { options.cache_dir = std::filesystem::absolute(value); }),
-        valued({"--reduce"}, {"N", "reduce the first N failing seeds' programs (default 3)"},
-               [&](const std::string &value) { options.reduced_seeds = parse_count("--reduce", value); }),
-        action({"--no-reduce"}, {"", "reduce none (--reduce 0)"}, [&] { options.reduced_seeds = 0; }),
-        path({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
-        valued({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelgen)"},
-               [&](const std::string &value) { options.junit_suite = value; }),
-        path({"--json"}, {"FILE", "also write the results as JSON to FILE"}, options.json_file),
-        path({"--baseline"},
-             {"FILE",
-              "the seeds FILE lists are known to fail: they do not fail the run, and one of them that "
-              "passes does"},
-             options.baseline_file),
-        path({"--write-baseline"}, {"FILE", "write the failing seeds to FILE"}, options.write_baseline_file),
-        valued({"-j", "--jobs"}, {"N", "run N seeds at a time, 1 to 1024 (default: the number of CPUs)"},
-               [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }),
-        valued({"--timeout"}, {"SECONDS", "a run's time limit, at least 0.001 (default 10)"},
-               [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }),
-        valued({"--max-failures"}, {"N", "start no seed once N have failed"},
-               [&](const std::string &value) {
-                   options.limits.max_failures = parse_count("--max-failures", value);
-               }),
-        action({"-x", "--fail-fast"}, {"", "stop at the first seed that fails (--max-failures 1)"},
-               [&] { options.limits.max_failures = 1; }),
-        flag({"--list"}, {"", "print the chosen seeds' cases and exit"}, options.list),
-        flag({"-v", "--verbose"}, {"", "a line for every seed, not only for those that fail"},
-             options.verbose),
-        flag({"-h", "--help"}, {"", "print this and exit"}, options.help),
-        flag({"--version"}, {"", "print the version and exit"}, options.version),
+        value_option({"--seeds"}, {"A-B", "the seeds to run (default: 1-1000)"},
+                     [&](const std::string &value) { options.seeds = parse_range(value); }),
+        value_option({"--seed"}, {"N", "the one seed N (--seeds N-N)"},
+                     [&](const std::string &value) {
+                         std::uint64_t seed = parse_seed("--seed", value);
+                         options.seeds = {seed, seed};
+                     }),
+        flag_option({"--emit-c"},
+                    {"", "print the program of --seed N as C, its input in a comment, and exit"},
+                    options.emit_c),
+        value_option(
+            {"--runtime"},
+            {"DIR",
+             "judge the libraries DIR holds, ours for the others; each is checked first (SONAME, every "
+             "operation), as qelsuite does"},
+            [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }),
+        flag_option({"--strict"}, {"", "with --runtime: take none of ours"}, options.strict_runtime),
+        value_option(
+            {"--wrap"},
+            {"COMMAND", "run each program through COMMAND (words split at blanks), such as an emulator"},
+            [&](const std::string &value) {
+                options.wrapper = split_words(value);
+                if (options.wrapper.empty()) throw UsageError("--wrap needs a command");
+            }),
+        value_option({"--cache"}, {"DIR", "keep our runtime's runs of the programs in DIR, for later runs"},
+                     [&](const std::string &value) { options.cache_dir = std::filesystem::absolute(value); }),
+        value_option(
+            {"--reduce"}, {"N", "reduce the first N failing seeds' programs (default 3)"},
+            [&](const std::string &value) { options.reduced_seeds = parse_count("--reduce", value); }),
+        action_option({"--no-reduce"}, {"", "reduce none (--reduce 0)"}, [&] { options.reduced_seeds = 0; }),
+        path_option({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
+        value_option({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelgen)"},
+                     [&](const std::string &value) { options.junit_suite = value; }),
+        path_option({"--json"}, {"FILE", "also write the results as JSON to FILE"}, options.json_file),
+        path_option({"--baseline"},
+                    {"FILE",
+                     "the seeds FILE lists are known to fail: they do not fail the run, and one of them that "
+                     "passes does"},
+                    options.baseline_file),
+        path_option({"--write-baseline"}, {"FILE", "write the failing seeds to FILE"},
+                    options.write_baseline_file),
+        value_option({"-j", "--jobs"},
+                     {"N", "run N seeds at a time, 1 to 1024 (default: the number of CPUs)"},
+                     [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }),
+        value_option({"--timeout"}, {"SECONDS", "a run's time limit, at least 0.001 (default 10)"},
+                     [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }),
+        value_option({"--max-failures"}, {"N", "start no seed once N have failed"},
+                     [&](const std::string &value) {
+                         options.limits.max_failures = parse_count("--max-failures", value);
+                     }),
+        action_option({"-x", "--fail-fast"}, {"", "stop at the first seed that fails (--max-failures 1)"},
+                      [&] { options.limits.max_failures = 1; }),
+        flag_option({"--list"}, {"", "print the chosen seeds' cases and exit"}, options.list),
+        flag_option({"-v", "--verbose"}, {"", "a line for every seed, not only for those that fail"},
+                    options.verbose),
+        flag_option({"-h", "--help"}, {"", "print this and exit"}, options.help),
+        flag_option({"--version"}, {"", "print the version and exit"}, options.version),
     };
     insert_after(line, "--timeout", selection_options(options.selection, "seeds", "qelgen"));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };

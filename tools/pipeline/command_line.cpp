@@ -99,6 +99,24 @@ void read_command_line(const CommandLine &line, int argc, char **argv) {
     Reader(line, std::vector<std::string>(argv + std::min(argc, 1), argv + argc)).read();
 }
 
+OptionSpec flag_option(std::vector<std::string> names, OptionHelp help, bool &target) {
+    return {std::move(names), false, [&target](const std::string &) { target = true; }, std::move(help)};
+}
+
+OptionSpec value_option(std::vector<std::string> names, OptionHelp help,
+                        std::function<void(const std::string &)> apply) {
+    return {std::move(names), true, std::move(apply), std::move(help)};
+}
+
+OptionSpec path_option(std::vector<std::string> names, OptionHelp help,
+                       std::optional<std::filesystem::path> &target) {
+    return {std::move(names), true, [&target](const std::string &value) { target = value; }, std::move(help)};
+}
+
+OptionSpec action_option(std::vector<std::string> names, OptionHelp help, std::function<void()> apply) {
+    return {std::move(names), false, [apply](const std::string &) { apply(); }, std::move(help)};
+}
+
 void insert_after(CommandLine &line, const std::string &after, std::vector<OptionSpec> options) {
     auto at = std::find_if(line.options.begin(), line.options.end(), [&](const OptionSpec &option) {
         return std::find(option.names.begin(), option.names.end(), after) != option.names.end();

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +62,15 @@ struct CommandLine {
     bool operands_end_options = false;                     // the first operand and all after it are operands
     ToolHelp help;
 };
+
+// A table's rows: a flag that sets `target`; an option whose value `apply` takes; one
+// whose value is a path kept in `target`; a flag that runs `apply`.
+OptionSpec flag_option(std::vector<std::string> names, OptionHelp help, bool &target);
+OptionSpec value_option(std::vector<std::string> names, OptionHelp help,
+                        std::function<void(const std::string &)> apply);
+OptionSpec path_option(std::vector<std::string> names, OptionHelp help,
+                       std::optional<std::filesystem::path> &target);
+OptionSpec action_option(std::vector<std::string> names, OptionHelp help, std::function<void()> apply);
 
 // Puts the options given into the table after the option named `after` (at its end when
 // no option has that name).

@@ -38,70 +38,61 @@ ToolHelp probe_help() {
 }  // namespace
 
 CommandLine probe_command_line(ProbeOptions &options) {
-    auto flag = [](std::vector<std::string> names, OptionHelp help, bool &target) {
-        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; },
-                          std::move(help)};
-    };
-    auto path = [](std::vector<std::string> names, OptionHelp help,
-                   std::optional<std::filesystem::path> &target) {
-        return OptionSpec{std::move(names), true, [&target](const std::string &value) { target = value; },
-                          std::move(help)};
-    };
-    auto valued = [](std::vector<std::string> names, OptionHelp help,
-                     std::function<void(const std::string &)> apply) {
-        return OptionSpec{std::move(names), true, std::move(apply), std::move(help)};
-    };
     CommandLine line{"qelprobe", "QELPROBE_OPTS", {}, {}, false, probe_help()};
     line.options = {
-        valued({"--runtime"},
-               {"DIR",
-                "probe the libraries DIR holds, ours for the others; each is checked first (SONAME, every "
-                "operation), as qelsuite does"},
-               [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }),
-        flag({"--strict"},
-             {"", "with --runtime: take none of ours; DIR lacking one of the three libraries is an error"},
-             options.strict_runtime),
-        valued({"--reference-runtime"},
-               {"DIR",
-                "compare each case's class with the class it has on the runtime DIR holds (ours for the "
-                "rest), as with --baseline"},
-               [&](const std::string &value) { options.reference_runtime_dir = runtime_dir_named(value); }),
-        valued({"--preload"},
-               {"LIB", "preload the library LIB in every case (repeatable), such as a debugging shim"},
-               [&](const std::string &value) { options.preload.push_back(preload_library(value)); }),
-        path({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
-        valued({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelprobe)"},
-               [&](const std::string &value) { options.junit_suite = value; }),
-        path({"--json"}, {"FILE", "also write the results as JSON to FILE"}, options.json_file),
-        path({"--baseline"},
-             {"FILE",
-              "compare each case's class with FILE's: the exit status says only whether a class changed"},
-             options.baseline_file),
-        path({"--write-baseline"}, {"FILE", "write each case's class to FILE, to compare with later"},
-             options.write_baseline_file),
-        valued({"-j", "--jobs"}, {"N", "run N cases at a time, 1 to 1024 (default: the number of CPUs)"},
-               [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }),
-        valued({"--timeout"}, {"SECONDS", "a case's time limit, at least 0.001 (default 5)"},
-               [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }),
-        valued({"--max-failures"}, {"N", "start no case once N have failed"},
-               [&](const std::string &value) {
-                   options.limits.max_failures = parse_count("--max-failures", value);
-               }),
-        OptionSpec{{"-x", "--fail-fast"},
-                   false,
-                   [&](const std::string &) { options.limits.max_failures = 1; },
-                   {"", "stop at the first case that fails (--max-failures 1)"}},
-        flag({"--list"}, {"", "print the cases and exit"}, options.list),
-        flag({"-v", "--verbose"}, {"", "show each case's time"}, options.verbose),
-        flag({"-q", "--quiet"}, {"", "show only the cases that fail the run, then the summary"},
-             options.quiet),
-        valued({"--color"},
-               {"WHEN",
-                "colour the classes: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
-                "pipe), always or never"},
-               [&](const std::string &value) { options.color = parse_color(value); }),
-        flag({"-h", "--help"}, {"", "print this and exit"}, options.help),
-        flag({"--version"}, {"", "print the version and exit"}, options.version),
+        value_option(
+            {"--runtime"},
+            {"DIR",
+             "probe the libraries DIR holds, ours for the others; each is checked first (SONAME, every "
+             "operation), as qelsuite does"},
+            [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }),
+        flag_option(
+            {"--strict"},
+            {"", "with --runtime: take none of ours; DIR lacking one of the three libraries is an error"},
+            options.strict_runtime),
+        value_option(
+            {"--reference-runtime"},
+            {"DIR",
+             "compare each case's class with the class it has on the runtime DIR holds (ours for the "
+             "rest), as with --baseline"},
+            [&](const std::string &value) { options.reference_runtime_dir = runtime_dir_named(value); }),
+        value_option({"--preload"},
+                     {"LIB", "preload the library LIB in every case (repeatable), such as a debugging shim"},
+                     [&](const std::string &value) { options.preload.push_back(preload_library(value)); }),
+        path_option({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
+        value_option({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelprobe)"},
+                     [&](const std::string &value) { options.junit_suite = value; }),
+        path_option({"--json"}, {"FILE", "also write the results as JSON to FILE"}, options.json_file),
+        path_option(
+            {"--baseline"},
+            {"FILE",
+             "compare each case's class with FILE's: the exit status says only whether a class changed"},
+            options.baseline_file),
+        path_option({"--write-baseline"}, {"FILE", "write each case's class to FILE, to compare with later"},
+                    options.write_baseline_file),
+        value_option({"-j", "--jobs"},
+                     {"N", "run N cases at a time, 1 to 1024 (default: the number of CPUs)"},
+                     [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }),
+        value_option({"--timeout"}, {"SECONDS", "a case's time limit, at least 0.001 (default 5)"},
+                     [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }),
+        value_option({"--max-failures"}, {"N", "start no case once N have failed"},
+                     [&](const std::string &value) {
+                         options.limits.max_failures = parse_count("--max-failures", value);
+                     }),
+        action_option({"-x", "--fail-fast"}, {"", "stop at the first case that fails (--max-failures 1)"},
+                      [&] { options.limits.max_failures = 1; }),
+        flag_option({"--list"}, {"", "print the cases and exit"}, options.list),
+        flag_option({"-v", "--verbose"}, {"", "show each case's time"}, options.verbose),
+        flag_option({"-q", "--quiet"}, {"", "show only the cases that fail the run, then the summary"},
+                    options.quiet),
+        value_option(
+            {"--color"},
+            {"WHEN",
+             "colour the classes: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
+             "pipe), always or never"},
+            [&](const std::string &value) { options.color = parse_color(value); }),
+        flag_option({"-h", "--help"}, {"", "print this and exit"}, options.help),
+        flag_option({"--version"}, {"", "print the version and exit"}, options.version),
     };
     insert_after(line, "--timeout", selection_options(options.selection, "cases", "qelprobe"));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };

@@ -88,126 +88,121 @@ ToolHelp suite_help() {
 }  // namespace
 
 CommandLine suite_command_line(Options &options, bool &reference) {
-    auto flag = [](std::vector<std::string> names, OptionHelp help, bool &target) {
-        return OptionSpec{std::move(names), false, [&target](const std::string &) { target = true; },
-                          std::move(help)};
-    };
-    auto valued = [](std::vector<std::string> names, OptionHelp help,
-                     std::function<void(const std::string &)> apply) {
-        return OptionSpec{std::move(names), true, std::move(apply), std::move(help)};
-    };
-    auto action = [](std::vector<std::string> names, OptionHelp help, std::function<void()> apply) {
-        return OptionSpec{std::move(names), false, [apply](const std::string &) { apply(); },
-                          std::move(help)};
-    };
     CommandLine line{"qelsuite", "QELSUITE_OPTS", {}, {}, false, suite_help()};
     line.options = {
-        valued({"--runtime"},
-               {"DIR",
-                "use the libqelrt.so.1, libtty.so.1 and libtext.so.1 that DIR holds, ours for any it lacks; "
-                "judge at the required level",
-                "Which runtime, and how strictly"},
-               [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
-        flag(
+        value_option(
+            {"--runtime"},
+            {"DIR",
+             "use the libqelrt.so.1, libtty.so.1 and libtext.so.1 that DIR holds, ours for any it lacks; "
+             "judge at the required level",
+             "Which runtime, and how strictly"},
+            [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
+        flag_option(
             {"--strict"},
             {"",
              "with --runtime: take none of ours; DIR lacking a library the chosen programs need is an error"},
             options.strict_runtime),
-        flag({"--reference"},
-             {"",
-              "judge at the reference level (our runtime's own choices) also with --runtime; without "
-              "--runtime it is the default"},
-             reference),
-        valued({"--reference-runtime"},
-               {"DIR",
-                "judge the reference level against the runs of the runtime DIR holds (ours for any "
-                "library it lacks) instead of our expected outcomes"},
-               [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
-        flag(
+        flag_option({"--reference"},
+                    {"",
+                     "judge at the reference level (our runtime's own choices) also with --runtime; without "
+                     "--runtime it is the default"},
+                    reference),
+        value_option({"--reference-runtime"},
+                     {"DIR",
+                      "judge the reference level against the runs of the runtime DIR holds (ours for any "
+                      "library it lacks) instead of our expected outcomes"},
+                     [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
+        flag_option(
             {"--list"},
             {"",
              "print the programs, with the libraries each links, and exit; with -v, what each program checks",
              "Which programs"},
             options.list),
-        flag({"--returning"}, {"", "only the programs expected to return normally (status 0)"},
-             options.returning_only),
-        valued({"--expect-fail"},
-               {"FILE",
-                "programs expected to fail, one a line (# comments): they report XFAIL; one that "
-                "passes reports XPASS and fails the run"},
-               [&](const std::string &v) { options.expect_fail_file = v; }),
-        valued({"--max-failures"}, {"N", "start no program once N have failed"},
-               [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
-        action({"-x", "--fail-fast"}, {"", "stop at the first program that fails (--max-failures 1)"},
-               [&] { options.limits.max_failures = 1; }),
-        valued({"-j", "--jobs"},
-               {"N",
-                "at most N runs at a time, a program's three runs among them, 1 to 1024 (default: the number "
-                "of CPUs)",
-                "How to run them"},
-               [&](const std::string &v) { options.limits.jobs = parse_jobs("-j", v); }),
-        valued({"--timeout"}, {"SEC", "time limit of one run, at least 0.001 (default: 10)"},
-               [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
-        valued({"--capture-limit"},
-               {"SIZE",
-                "the most each run may write to stdout and to stderr, such as 64K or 16M (default: "
-                "16M); more ends the run"},
-               [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
-        valued({"--preload"},
-               {"LIB",
-                "preload the library LIB in every run (repeatable), after the tracer in the traced run, "
-                "such as a debugging shim"},
-               [&](const std::string &v) { options.preload.push_back(preload_library(v)); }),
-        valued({"--wrap"},
-               {"COMMAND",
-                "run each program through COMMAND (words split at blanks), such as \"valgrind -q "
-                "--error-exitcode=99\""},
-               [&](const std::string &v) {
-                   options.run.wrapper = split_command(v);
-                   if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
-               }),
-        action({"--no-trace"}, {"", "do not run the programs under the tracer"},
-               [&] { options.tracer_library.reset(); }),
-        valued({"--tracer"}, {"FILE", "the tracer's preload library (default: the suite's own)"},
-               [&](const std::string &v) {
-                   options.tracer_library = tracer_library(v);
-                   options.own_tracer = false;
-               }),
-        valued({"--programs"}, {"DIR", "the programs to run (default: the suite's own)"},
-               [&](const std::string &v) {
-                   options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
-               }),
-        valued({"--expected"}, {"DIR", "the expected outcomes (default: the suite's own)"},
-               [&](const std::string &v) { options.expected_dir = v; }),
-        flag({"-v", "--verbose"},
-             {"", "show each program's time and every difference in full", "What to write"}, options.verbose),
-        flag({"-q", "--quiet"},
-             {"", "show only the programs that fail the run, their details and the counts"}, options.quiet),
-        valued({"--color"},
-               {"WHEN",
-                "colour the verdicts: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
-                "pipe), always or never"},
-               [&](const std::string &v) { options.color = parse_color(v); }),
-        valued({"--junit"},
-               {"FILE",
-                "also write the results to FILE as JUnit XML (also when the run cannot go on: then "
-                "with an error case that says why)"},
-               [&](const std::string &v) { options.junit_file = v; }),
-        valued({"--json"},
-               {"FILE",
-                "also write the results to FILE as one JSON object (also when the run cannot go on: "
-                "then with an error member that says why)"},
-               [&](const std::string &v) { options.json_file = v; }),
-        valued({"--keep-output"},
-               {"DIR",
-                "save the stdout, stderr, result file and trace of every run of each failing program, "
-                "and a shell command that repeats the run, under DIR/PROGRAM/"},
-               [&](const std::string &v) { options.keep.dir = v; }),
-        flag({"--keep-output-all"}, {"", "with --keep-output: of every program"}, options.keep.all),
-        valued({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelsuite)"},
-               [&](const std::string &v) { options.junit_suite = v; }),
-        flag({"-h", "--help"}, {"", "print this and exit"}, options.help),
-        flag({"--version"}, {"", "print the version and exit"}, options.version),
+        flag_option({"--returning"}, {"", "only the programs expected to return normally (status 0)"},
+                    options.returning_only),
+        value_option({"--expect-fail"},
+                     {"FILE",
+                      "programs expected to fail, one a line (# comments): they report XFAIL; one that "
+                      "passes reports XPASS and fails the run"},
+                     [&](const std::string &v) { options.expect_fail_file = v; }),
+        value_option(
+            {"--max-failures"}, {"N", "start no program once N have failed"},
+            [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
+        action_option({"-x", "--fail-fast"}, {"", "stop at the first program that fails (--max-failures 1)"},
+                      [&] { options.limits.max_failures = 1; }),
+        value_option(
+            {"-j", "--jobs"},
+            {"N",
+             "at most N runs at a time, a program's three runs among them, 1 to 1024 (default: the number "
+             "of CPUs)",
+             "How to run them"},
+            [&](const std::string &v) { options.limits.jobs = parse_jobs("-j", v); }),
+        value_option({"--timeout"}, {"SEC", "time limit of one run, at least 0.001 (default: 10)"},
+                     [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
+        value_option({"--capture-limit"},
+                     {"SIZE",
+                      "the most each run may write to stdout and to stderr, such as 64K or 16M (default: "
+                      "16M); more ends the run"},
+                     [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
+        value_option(
+            {"--preload"},
+            {"LIB",
+             "preload the library LIB in every run (repeatable), after the tracer in the traced run, "
+             "such as a debugging shim"},
+            [&](const std::string &v) { options.preload.push_back(preload_library(v)); }),
+        value_option({"--wrap"},
+                     {"COMMAND",
+                      "run each program through COMMAND (words split at blanks), such as \"valgrind -q "
+                      "--error-exitcode=99\""},
+                     [&](const std::string &v) {
+                         options.run.wrapper = split_command(v);
+                         if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
+                     }),
+        action_option({"--no-trace"}, {"", "do not run the programs under the tracer"},
+                      [&] { options.tracer_library.reset(); }),
+        value_option({"--tracer"}, {"FILE", "the tracer's preload library (default: the suite's own)"},
+                     [&](const std::string &v) {
+                         options.tracer_library = tracer_library(v);
+                         options.own_tracer = false;
+                     }),
+        value_option({"--programs"}, {"DIR", "the programs to run (default: the suite's own)"},
+                     [&](const std::string &v) {
+                         options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
+                     }),
+        value_option({"--expected"}, {"DIR", "the expected outcomes (default: the suite's own)"},
+                     [&](const std::string &v) { options.expected_dir = v; }),
+        flag_option({"-v", "--verbose"},
+                    {"", "show each program's time and every difference in full", "What to write"},
+                    options.verbose),
+        flag_option({"-q", "--quiet"},
+                    {"", "show only the programs that fail the run, their details and the counts"},
+                    options.quiet),
+        value_option(
+            {"--color"},
+            {"WHEN",
+             "colour the verdicts: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
+             "pipe), always or never"},
+            [&](const std::string &v) { options.color = parse_color(v); }),
+        value_option({"--junit"},
+                     {"FILE",
+                      "also write the results to FILE as JUnit XML (also when the run cannot go on: then "
+                      "with an error case that says why)"},
+                     [&](const std::string &v) { options.junit_file = v; }),
+        value_option({"--json"},
+                     {"FILE",
+                      "also write the results to FILE as one JSON object (also when the run cannot go on: "
+                      "then with an error member that says why)"},
+                     [&](const std::string &v) { options.json_file = v; }),
+        value_option({"--keep-output"},
+                     {"DIR",
+                      "save the stdout, stderr, result file and trace of every run of each failing program, "
+                      "and a shell command that repeats the run, under DIR/PROGRAM/"},
+                     [&](const std::string &v) { options.keep.dir = v; }),
+        flag_option({"--keep-output-all"}, {"", "with --keep-output: of every program"}, options.keep.all),
+        value_option({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelsuite)"},
+                     [&](const std::string &v) { options.junit_suite = v; }),
+        flag_option({"-h", "--help"}, {"", "print this and exit"}, options.help),
+        flag_option({"--version"}, {"", "print the version and exit"}, options.version),
     };
     insert_after(line, "--expect-fail", selection_options(options.selection, "programs", "qelsuite"));
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
