@@ -50,6 +50,9 @@ double reserved_per_cycle_kib(const CycleCase &c) {
 }
 
 TEST(StorageCycles, ARunLeavesReservedOnlyTheRegionsItOpened) {
+#ifdef QEL_EMULATED
+    GTEST_SKIP() << "under an emulator the address space also grows with the emulator's own mappings";
+#endif
     const CycleCase cases[] = {
         {"nothing", [] {}, 0},
         {"one 16-byte record", [] { qel_alloc(16); }, 4},
