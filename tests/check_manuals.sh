@@ -35,7 +35,7 @@ complete_words() {
 mkdir -p "$work/cwd/folder" "$work/bin" && touch "$work/cwd/file"
 printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/qelwrapper" && chmod +x "$work/bin/qelwrapper"
 export PATH=$work/bin:$PATH
-for tool in qelsuite qelprobe qeltrace; do
+for tool in qelsuite qelprobe qeltrace qelgen; do
     page=$build/share/man/man1/$tool.1
     options=$(help_options "$tool")
     [ "$(echo "$options" | wc -l)" -ge 4 ] || fail "$tool --help lists no options"

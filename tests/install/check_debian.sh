@@ -32,7 +32,7 @@ lintian --fail-on error --display-info "${debs[@]}" >"$work/lintian.txt" 2>&1 ||
 echo "ok: lintian reports no error ($(grep -c '^W: ' "$work/lintian.txt" || true) warnings)"
 sed -n 's/^W: //p' "$work/lintian.txt"
 # The tools are built hardened (the programs are not: their start-up is what they cost).
-for tool in qelsuite qelprobe qeltrace; do
+for tool in qelsuite qelprobe qeltrace qelgen; do
     if grep -qE "hardening-no-(bindnow|fortify-functions|relro) \[usr/bin/$tool\]" "$work/lintian.txt"; then
         fail "lintian finds $tool built without the distribution's hardening"
     fi
@@ -57,7 +57,7 @@ done
 awk '/^License: / { text = "" } /^ / { text = text $0 "\n" } END { printf "%s", text }' \
     "$prefix/share/doc/qelsuite/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
 sed -n '/^Permission/,$p' "$source/LICENSE" | cmp -s - "$work/licence" || fail "the copyright file's licence is not that of LICENSE"
-for tool in qelsuite qelprobe qeltrace; do
+for tool in qelsuite qelprobe qeltrace qelgen; do
     [ -f "$prefix/share/man/man1/$tool.1.gz" ] && [ -f "$prefix/share/bash-completion/completions/$tool" ] ||
         fail "qelsuite lacks the manual page or the completion of $tool"
 done

@@ -18,7 +18,7 @@ mv "$work/first" "$work/moved"
 prefix=$work/moved
 [ ! -e "$prefix/share/doc" ] || fail "a plain install holds the Debian packages' documents"
 echo "ok: installed and moved"
-for tool in qelsuite qelprobe qeltrace; do
+for tool in qelsuite qelprobe qeltrace qelgen; do
     LC_ALL=C MANWIDTH=100 man -l "$prefix/share/man/man1/$tool.1.gz" 2>/dev/null | grep -q "^NAME" ||
         fail "no manual page of $tool in share/man/man1"
     grep -q "^complete -F _$tool $tool\$" "$prefix/share/bash-completion/completions/$tool" ||

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bash_completion.h"
+#include "generator_options.h"
 #include "help_text.h"
 #include "manual_page.h"
 #include "options.h"
@@ -42,9 +43,10 @@ int main(int argc, char **argv) {
     bool reference = false;
     qel::ProbeOptions probe;
     qel::TraceOptions trace;
-    const std::vector<qel::CommandLine> lines = {qel::suite_command_line(suite, reference),
-                                                 qel::probe_command_line(probe),
-                                                 qel::trace_command_line(trace)};
+    qel::generator::GeneratorOptions generator;
+    const std::vector<qel::CommandLine> lines = {
+        qel::suite_command_line(suite, reference), qel::probe_command_line(probe),
+        qel::trace_command_line(trace), qel::generator::generator_command_line(generator)};
     std::vector<std::string> tools;
     for (const auto &line : lines) tools.push_back(line.tool);
     bool written = true;
