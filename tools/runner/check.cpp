@@ -59,7 +59,6 @@ ProgramResult check_program(const Expectation &expected, const RunSettings &sett
     auto start = std::chrono::steady_clock::now();
     ProgramResult result;
     result.name = expected.name;
-    result.checks = expected.checks;
     result.judged = judging.level;
     fs::path program = settings.program_dir / expected.program;
     if (!fs::exists(program)) {

@@ -148,15 +148,14 @@ void read_outcome(const std::filesystem::path &file, Expectation &expectation) {
         bad_line(end, "a required status must be the reference status too");
 }
 
-// The line of PROGRAM/checks, without its line feed; empty when there is no such file.
-std::string checks_of(const std::filesystem::path &program_directory) {
-    std::filesystem::path file = program_directory / "checks";
+}  // namespace
+
+std::string program_checks(const std::filesystem::path &expected_dir, const std::string &program) {
+    std::filesystem::path file = expected_dir / program / "checks";
     if (!std::filesystem::exists(file)) return "";
     std::string text = read_file(file);
     return text.substr(0, text.find('\n'));
 }
-
-}  // namespace
 
 Expectation load_expectation(const std::filesystem::path &directory, DataModel data_model) {
     Expectation expectation;
@@ -168,7 +167,6 @@ Expectation load_expectation(const std::filesystem::path &directory, DataModel d
     if (std::filesystem::exists(directory / "trace"))
         expectation.trace = read_for_data_model(directory / "trace", data_model);
     expectation.accepted = load_accepted(directory / "accepts", data_model);
-    expectation.checks = checks_of(directory);
     return expectation;
 }
 
@@ -177,7 +175,6 @@ Expectation load_case(const std::filesystem::path &expected_dir, const std::stri
     Expectation expectation = load_expectation(case_directory(expected_dir, name), data_model);
     expectation.name = name;
     expectation.program = program_of(name);
-    expectation.checks = checks_of(expected_dir / expectation.program);
     return expectation;
 }
 

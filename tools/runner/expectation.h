@@ -45,7 +45,6 @@ struct Expectation {
     std::string program;  // the program it runs: "minusone", "greeter"
     std::string out;
     std::optional<std::filesystem::path> input;
-    std::string checks;  // what the program checks, in a line; empty when not said
     std::optional<std::string> trace;
     Demands required;
     Demands reference;
@@ -63,6 +62,11 @@ Expectation load_expectation(const std::filesystem::path &directory, DataModel d
 // The case `name` ("greeter.empty-line", or a program's name) under expected_dir.
 Expectation load_case(const std::filesystem::path &expected_dir, const std::string &name,
                       DataModel data_model = own_data_model());
+
+// What the program checks, the line of PROGRAM/checks without its line feed; empty when
+// it says nothing.  Read only where it is shown (a failure's details, --list -v), so
+// that a run that passes reads none.
+std::string program_checks(const std::filesystem::path &expected_dir, const std::string &program);
 
 // "greeter" of "greeter.empty-line"; a program's name stands for itself.
 std::string program_of(const std::string &case_name);

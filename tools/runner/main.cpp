@@ -130,6 +130,8 @@ int run(Options &options, ToolRun &state) {
     // the findings.
     hooks.on_result = [&](ProgramResult &&result) {
         stopping_runs([&] {
+            if (result.verdict == Verdict::fail || result.verdict == Verdict::xfail)
+                result.checks = program_checks(options.expected_dir, program_of(result.name));
             keep_output(options.keep, result);
             result.release_outputs();
             report.cases.push_back(report_of(result));

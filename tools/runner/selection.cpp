@@ -98,7 +98,8 @@ std::string case_listing(const Options &options, const std::vector<Expectation> 
         std::string line = name + std::string(width - name.size(), ' ') + " ";
         for (const auto &library : runtime_libraries_of(program)) line += " " + library;
         text += line + "\n";
-        if (options.verbose && !expectation.checks.empty()) text += "    checks " + expectation.checks + "\n";
+        std::string checks = options.verbose ? program_checks(options.expected_dir, expectation.program) : "";
+        if (!checks.empty()) text += "    checks " + checks + "\n";
     }
     return text;
 }

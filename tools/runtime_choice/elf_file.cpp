@@ -173,14 +173,18 @@ void read_segments(const Image &image, std::string_view bytes, const typename El
     if (header.e_phentsize != sizeof(Phdr) ||
         !image.holds_table(header.e_phoff, header.e_phnum, sizeof(Phdr)))
         image.fail("has a broken program header table");
+    std::vector<Phdr> notes;
     for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
         auto segment = image.at<Phdr>(header.e_phoff + i * sizeof(Phdr));
-        if (segment.p_type == PT_NOTE) read_notes<Elf>(image, bytes, segment, elf);
+        if (segment.p_type == PT_NOTE) notes.push_back(segment);
         if (segment.p_type != PT_INTERP) continue;
         if (!image.holds(segment.p_offset, segment.p_filesz)) image.fail("has a broken interpreter");
         std::string_view path = bytes.substr(segment.p_offset, segment.p_filesz);
         elf.interpreter = std::string(path.substr(0, path.find('\0')));
     }
+    // Only a library's notes say whose it is; a program's are not read.
+    if (!elf.interpreter.empty()) return;
+    for (const Phdr &segment : notes) read_notes<Elf>(image, bytes, segment, elf);
 }
 
 // The dynamic linker uses the first dynamic symbol table and dynamic section; so does this reader, which

@@ -29,7 +29,7 @@ struct ElfFile {
     std::vector<std::string> needed;
     std::set<std::string> defined;    // dynamic symbols it defines (functions and data)
     std::set<std::string> undefined;  // dynamic symbols it takes from others
-    std::vector<ElfNote> notes;       // in its loaded note segments
+    std::vector<ElfNote> notes;       // a library's, in its loaded note segments; a program's are not read
 
     bool carries_note(const std::string &name, std::uint32_t type) const;
 
