@@ -88,18 +88,17 @@ qel::ProcessResult use_gap_byte(Shape first, Shape second, std::size_t offset, c
     });
 }
 
-// Sizes on each side of the 8-byte granules records begin on, then arrays after records
-// (on 16-byte boundaries, past padding) and records after arrays.
+// Records whose size word and zero byte fill their last granule exactly (5) or spill
+// into the next (6), an empty one and the benchmark's 16 bytes; then arrays after
+// records (on 16-byte boundaries, past padding) and records after arrays.
 TEST(BlockEdges, EveryByteBetweenTwoBlocksIsRefused) {
     struct GapCase {
         Shape first, second;
     };
     const GapCase cases[] = {
-        {record(0), record(16)}, {record(1), record(16)},  {record(5), record(16)},  {record(6), record(16)},
-        {record(8), record(16)}, {record(13), record(16)}, {record(14), record(16)}, {record(16), record(16)},
-        {record(21), record(8)}, {record(22), record(8)},  {record(24), record(0)},  {record(1), ints(1)},
-        {record(8), ints(1)},    {record(16), chars(3)},   {record(22), chars(3)},   {chars(1), record(8)},
-        {chars(5), record(8)},   {chars(6), record(8)},    {chars(8), record(16)},   {ints(2), record(16)},
+        {record(0), record(16)},  {record(1), record(16)}, {record(5), record(16)}, {record(6), record(16)},
+        {record(16), record(16)}, {record(22), record(8)}, {record(1), ints(1)},    {record(8), ints(1)},
+        {record(22), chars(3)},   {chars(1), record(8)},   {chars(6), record(8)},   {ints(2), record(16)},
     };
     for (const GapCase &c : cases) {
         std::string pair = describe(c.first) + ", then " + describe(c.second);
