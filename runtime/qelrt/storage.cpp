@@ -8,7 +8,10 @@
 //
 // A small block's size, and whether it is an array, is the size word in the two bytes
 // just before its first: they end the slot of the block before (or the descriptor's),
-// after that block's zero byte.  A block of 16 bytes so takes 32.
+// after that block's zero byte.  Small blocks begin on 8-byte granules, which align
+// every field a record can have; an array begins on a 16-byte boundary, so that its
+// elements, after its 16-byte header, are aligned for any size up to 16.  A record of
+// 16 bytes so takes 24: its bytes, the zero byte and the next block's size word.
 //
 // Regions are mapped by the runtime itself, each on its own pages.  Cleanup gives their
 // memory back but keeps their addresses reserved, so that no later run's storage lies
@@ -23,7 +26,10 @@
 
 namespace {
 
-constexpr std::size_t granule = 16;
+constexpr std::size_t granule = 8;  // where small blocks may begin; a bit of the bitmap each
+constexpr std::size_t array_alignment = alignof(qel_array_header);
+static_assert(granule % alignof(void *) == 0 && granule % alignof(std::int32_t) == 0);
+static_assert(array_alignment % granule == 0 && sizeof(qel_array_header) % array_alignment == 0);
 constexpr std::size_t first_shared_capacity = 4 * 1024;
 constexpr std::size_t largest_shared_capacity = 1024 * 1024;
 constexpr std::size_t small_block_limit = 16 * 1024;  // larger blocks get a region of their own
@@ -36,7 +42,8 @@ std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit -
 
 }  // namespace
 
-struct alignas(granule) Region {
+// Aligned as an array is, so that a block of its own, right after it, is aligned for either kind.
+struct alignas(array_alignment) Region {
     std::size_t capacity;  // all of it, descriptor included
     std::size_t used;      // the offset the next block would begin at
     Region *next;
@@ -57,9 +64,15 @@ std::size_t next_shared_capacity = first_shared_capacity;
 std::size_t bitmap_bytes(std::size_t capacity) { return round_up(capacity / granule, 64) / 8; }
 
 // Where a shared region's first block begins: after the descriptor, the bitmap and the
-// first block's size word.
+// first block's size word, aligned for a block of either kind.
 std::size_t first_block_offset(std::size_t capacity) {
-    return round_up(sizeof(Region) + bitmap_bytes(capacity) + sizeof(SizeWord), granule);
+    return round_up(sizeof(Region) + bitmap_bytes(capacity) + sizeof(SizeWord), array_alignment);
+}
+
+// Where the next block of that kind would begin in a shared region: an array on its
+// alignment, past padding that no block owns.
+std::size_t next_start(const Region &region, BlockKind kind) {
+    return kind == BlockKind::array ? round_up(region.used, array_alignment) : region.used;
 }
 
 void *map_zeroed(std::size_t size) {
@@ -90,21 +103,21 @@ Region *new_region(std::size_t capacity, bool shared, std::size_t first_offset) 
     return region;
 }
 
-void *place_small_block(Region *region, std::size_t size, BlockKind kind) {
-    unsigned char *bytes = region->bytes() + region->used;
+// Marks a block of size bytes at start, its size word in the two bytes before it; the
+// next block may begin after its zero byte and the room for that block's size word.
+void *place_small_block(Region *region, std::size_t start, std::size_t size, BlockKind kind) {
+    unsigned char *bytes = region->bytes() + start;
     auto word = static_cast<SizeWord>(size | (kind == BlockKind::array ? array_bit : 0));
     *reinterpret_cast<SizeWord *>(bytes - sizeof(SizeWord)) = word;
-    std::size_t start = region->used / granule;
-    region->starts()[start / 64] |= std::uint64_t{1} << (start % 64);
-    region->used =
-        round_up(region->used + size + 1 + sizeof(SizeWord), granule);  // zero byte, next size word
+    std::size_t at = start / granule;
+    region->starts()[at / 64] |= std::uint64_t{1} << (at % 64);
+    region->used = round_up(start + size + 1 + sizeof(SizeWord), granule);  // zero byte, next size word
     return bytes;
 }
 
 // The last block's size word may end a slot past the region's end, where nothing fits.
-bool fits(const Region *region, std::size_t size) {
-    return region != nullptr && region->used < region->capacity &&
-           region->capacity - region->used > size;  // and the zero byte after it
+bool fits(const Region &region, std::size_t start, std::size_t size) {
+    return start < region.capacity && region.capacity - start > size;  // and the zero byte after it
 }
 
 // The next shared region, of the capacity next in turn, or more when that cannot hold
@@ -117,13 +130,18 @@ Region *new_shared_region(std::size_t size) {
     return region;
 }
 
-void *allocate_small(std::size_t size, BlockKind kind) {
-    if (!fits(open_region, size)) {
+// One copy per kind, so that a record's needs no test of the kind; kept out of line, so
+// that the operations' own checks before it stay as short as they are.
+template <BlockKind kind>
+[[gnu::noinline]] void *allocate_small(std::size_t size) {
+    std::size_t start = open_region != nullptr ? next_start(*open_region, kind) : 0;
+    if (open_region == nullptr || !fits(*open_region, start, size)) {
         Region *fresh = new_shared_region(size);
         if (fresh == nullptr) return nullptr;
         open_region = fresh;
+        start = fresh->used;  // the first block's offset suits either kind
     }
-    return place_small_block(open_region, size, kind);
+    return place_small_block(open_region, start, size, kind);
 }
 
 void *allocate_large(std::size_t size, BlockKind kind) {
@@ -183,7 +201,9 @@ void qelrt_release_all() {
 }
 
 void *qelrt_allocate(std::size_t size, BlockKind kind) {
-    return size <= small_block_limit ? allocate_small(size, kind) : allocate_large(size, kind);
+    if (size > small_block_limit) return allocate_large(size, kind);
+    return kind == BlockKind::array ? allocate_small<BlockKind::array>(size)
+                                    : allocate_small<BlockKind::plain>(size);
 }
 
 bool qelrt_find_block_slowly(const void *address, Block *found) {

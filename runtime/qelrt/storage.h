@@ -40,7 +40,8 @@ void qelrt_start();
 // Releases every block and forgets every block looked at; the runtime is then stopped.
 void qelrt_release_all();
 
-// A new zero-filled block of size bytes, aligned to 16; null when it cannot be had.
+// A new zero-filled block of size bytes, null when it cannot be had: a plain block is
+// aligned to 8 (for any field of a record), an array to 16 (for its elements).
 void *qelrt_allocate(std::size_t size, BlockKind kind);
 
 [[gnu::noinline]] bool qelrt_find_block_slowly(const void *address, Block *found);

@@ -199,6 +199,17 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
         {"misaligned handle",
          [] { qel_array_sub(reinterpret_cast<qel_array>(reinterpret_cast<char *>(int_array(4)) + 1), 0, 4); },
          "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"handle 8 bytes into an array, where a record could begin",
+         [] { qel_array_sub(reinterpret_cast<qel_array>(reinterpret_cast<char *>(int_array(4)) + 8), 0, 4); },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
+        {"copy of a real header 8 bytes into a record",
+         [] {
+             qel_array real = int_array(4);
+             auto *copy = static_cast<unsigned char *>(qel_alloc(64)) + 8;
+             std::memcpy(copy, real, 16);
+             qel_array_sub(reinterpret_cast<qel_array>(copy), 0, 4);
+         },
+         "runtime error: qel_array_sub: ADDRESS is not an array made by this run"},
         {"released array",
          [] {
              qel_array array = int_array(4);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -19,6 +20,10 @@
 #include "temporary_directory.h"
 
 namespace {
+
+// What a record's block must be aligned to: its widest field, a pointer (a qel_string or
+// a qel_array) or an int.
+constexpr std::size_t record_alignment = std::max(alignof(void *), alignof(std::int32_t));
 
 class Runtime : public ::testing::Test {
   protected:
@@ -64,7 +69,8 @@ TEST_F(Runtime, RecordsAreZeroFilledAndSeparate) {
     for (int i = 0; i < 24; ++i) EXPECT_EQ(first[i], 0) << "byte " << i;
     std::memset(first, 0xff, 24);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(second[i], 0) << "byte " << i;
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % record_alignment, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % record_alignment, 0u);
     EXPECT_NE(qel_alloc(0), nullptr);
 }
 
@@ -78,7 +84,7 @@ TEST_F(Runtime, BlocksOfEverySizeAreAlignedWholeAndApart) {
     for (std::size_t size : {4095, 4096, 16383, 16384, 16385, 70000, 13, 14, 15, 29, 30, 31})
         blocks.emplace_back(static_cast<unsigned char *>(qel_alloc(size)), size);
     for (auto [bytes, size] : blocks) {
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % alignof(std::max_align_t), 0u) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % record_alignment, 0u) << size;
         for (std::size_t i = 0; i < size; ++i) {
             ASSERT_EQ(bytes[i], 0) << "block of " << size << ", byte " << i;
             ASSERT_EQ(qel_deref(bytes + i), bytes + i) << "block of " << size << ", byte " << i;
@@ -136,10 +142,12 @@ TEST_F(Runtime, TocstrHandsBackLiteralsAndStoredStrings) {
 
 // Bytes stored up to a block's very end still end there: the runtime keeps a zero byte
 // after every block that no block owns.
+// The sizes lie on each side of the 8-byte granules that small blocks begin on.
 TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
+    static constexpr std::size_t sizes[] = {1, 7, 8, 9, 15, 16, 17, 21, 22, 23, 24, 20000};
     qel::ProcessResult outcome = run_in_child([] {
         qel_runtime_init();
-        for (std::size_t size : {1, 15, 16, 17, 20000}) {
+        for (std::size_t size : sizes) {
             auto *bytes = static_cast<char *>(qel_alloc(size));
             std::memset(bytes, 'x', size);
             qel_alloc(16);  // a neighbour, filled too
@@ -148,8 +156,9 @@ TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
             println("");
         }
     });
-    EXPECT_EQ(outcome.out, "x\n" + std::string(15, 'x') + "\n" + std::string(16, 'x') + "\n" +
-                               std::string(17, 'x') + "\n" + std::string(20000, 'x') + "\n");
+    std::string expected;
+    for (std::size_t size : sizes) expected += std::string(size, 'x') + "\n";
+    EXPECT_EQ(outcome.out, expected);
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
 }
 
