@@ -1,12 +1,11 @@
 #include "generator_cost.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <stdexcept>
 #include <string>
 
 #include "process.h"
+#include "work_cost.h"
 
 namespace qel {
 
@@ -17,13 +16,6 @@ constexpr int jobs = 8;
 constexpr double minute = 60;
 constexpr double wall_goal = 0.5;
 
-double children_cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval &time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 }  // namespace
 
 void measure_generator(Table &table, const std::filesystem::path &generator) {
@@ -32,11 +24,8 @@ void measure_generator(Table &table, const std::filesystem::path &generator) {
     launch.arguments = {"--seeds", "1-" + std::to_string(seeds), "-j", std::to_string(jobs)};
     launch.discard_stdout = true;
     launch.timeout = std::chrono::minutes(30);
-    double cpu_before = children_cpu_seconds();
-    auto start = std::chrono::steady_clock::now();
-    ProcessResult run = run_process(launch);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double cpu = children_cpu_seconds() - cpu_before;
+    ProcessResult run;
+    auto [wall, cpu] = cost_of([&] { run = run_process(launch); });
     if (!run.exited || run.exit_status != 0)
         throw std::runtime_error("qelgen did not pass our runtime (" + run.how_it_ended() + "):\n" + run.err);
     table.section("Generated programs (qelgen)");

@@ -1,7 +1,5 @@
 #include "runner_cost.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "process.h"
 #include "samples.h"
 #include "temporary_directory.h"
+#include "work_cost.h"
 
 namespace qel {
 
@@ -46,32 +45,10 @@ void run_suite(const std::filesystem::path &runner, std::vector<std::string> arg
     }
 }
 
-// The wall time of a piece of work, and the CPU time of the processes it waited for:
-// the runner with all it started, or the plain loop's programs.
-struct Cost {
-    double wall = 0;
-    double cpu = 0;
-};
-
 struct PairCost {
     Cost first;
     Cost second;
 };
-
-double children_cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](timeval time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-Cost cost_of(const std::function<void()> &work) {
-    double cpu = children_cpu_seconds();
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            children_cpu_seconds() - cpu};
-}
 
 // Both pieces of work `count` times, in turn, so that a stretch of load falls on both alike.
 std::vector<PairCost> pair_costs(int count, const std::function<void()> &first,

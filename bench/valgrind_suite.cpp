@@ -1,7 +1,5 @@
 #include "valgrind_suite.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 
 #include "process.h"
 #include "samples.h"
+#include "work_cost.h"
 
 namespace qel {
 
@@ -23,45 +22,30 @@ const std::string generous_timeout = "300";
 
 unsigned cpus() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-double seconds_of(const timeval &time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
-
-// The CPU time, user and system, of every process ended and reaped below this one.
-double children_cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-}
-
-struct SuiteRun {
-    double wall;
-    double cpu;  // of the runner and every process it started
-};
-
-SuiteRun run_suite_under_valgrind(const std::filesystem::path &runner, unsigned jobs) {
+// Its wall time, and the CPU time of the runner and every process it started.
+Cost run_suite_under_valgrind(const std::filesystem::path &runner, unsigned jobs) {
     ProcessSpec launch;
     launch.program = runner.string();
     launch.arguments = {"--timeout", generous_timeout,    "--wrap", "valgrind -q --error-exitcode=99",
                         "-j",        std::to_string(jobs)};
     launch.discard_stdout = true;
     launch.timeout = std::chrono::minutes(30);
-    double cpu_before = children_cpu_seconds();
-    auto start = std::chrono::steady_clock::now();
-    ProcessResult run = run_process(launch);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ProcessResult run;
+    Cost cost = cost_of([&] { run = run_process(launch); });
     if (!run.exited || run.exit_status != 0)
         throw std::runtime_error("the suite under valgrind did not pass (" + run.how_it_ended() + "):\n" +
                                  run.err);
-    return {wall, children_cpu_seconds() - cpu_before};
+    return cost;
 }
 
 }  // namespace
 
 void measure_valgrind_suite(Table &table, const std::filesystem::path &runner) {
     unsigned jobs = cpus();
-    std::vector<SuiteRun> runs;
+    std::vector<Cost> runs;
     for (int i = 0; i < samples; ++i) runs.push_back(run_suite_under_valgrind(runner, jobs));
     auto fastest = *std::min_element(runs.begin(), runs.end(),
-                                     [](const SuiteRun &a, const SuiteRun &b) { return a.wall < b.wall; });
+                                     [](const Cost &a, const Cost &b) { return a.wall < b.wall; });
     std::string j = "-j " + std::to_string(jobs);
     double least = fastest.cpu / jobs;
     table.section("the whole suite under valgrind -q at " + j + " (the CPUs; the fastest of " +
