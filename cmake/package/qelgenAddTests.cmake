@@ -6,15 +6,11 @@
 #   qelgen --runtime <dir> [--strict] [--baseline <file>] [--wrap <command>] --seeds <a-b>
 # A test is named <prefix><a-b> (default prefix "qelgen.") and labelled "qelgen" besides
 # the LABELS given.  <dir> may be a generator expression, such as $<TARGET_FILE_DIR:mylib>.
-# DEPENDS names what the tests judge, built first as qelsuite_add_tests builds it.
+# DEPENDS names what the tests judge, built first as qelsuite_add_tests builds it (this file
+# stands on qelsuiteAddTests.cmake, included before it).
 function(qelgen_add_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "STRICT" "RUNTIME;SEEDS;PER_TEST;BASELINE;PREFIX;WRAP" "LABELS;DEPENDS")
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "qelgen_add_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
-  endif()
-  if(NOT arg_RUNTIME)
-    message(FATAL_ERROR "qelgen_add_tests: RUNTIME <dir> is required")
-  endif()
+  _qelsuite_check_arguments(qelgen_add_tests qelgen.)
   if(NOT DEFINED arg_SEEDS)
     set(arg_SEEDS 1-1000)
   endif()
@@ -28,9 +24,6 @@ function(qelgen_add_tests)
   endif()
   if(NOT arg_PER_TEST MATCHES "^[1-9][0-9]*$")
     message(FATAL_ERROR "qelgen_add_tests: PER_TEST takes a count from 1, not ${arg_PER_TEST}")
-  endif()
-  if(NOT DEFINED arg_PREFIX)
-    set(arg_PREFIX "qelgen.")
   endif()
 
   set(options --runtime "${arg_RUNTIME}")

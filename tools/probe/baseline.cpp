@@ -53,7 +53,7 @@ bool read_line(const std::string &line, std::string &name, std::string &class_na
 }  // namespace
 
 Baseline read_baseline(const std::filesystem::path &file) {
-    Baseline baseline{file.string(), {}, "the baseline", {}};
+    Baseline baseline{file.string(), {}, "baseline", {}};
     std::string bytes = bounded_contents(file);
     std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size(); ++number) {
@@ -108,7 +108,7 @@ std::vector<Standing> standings(const Baseline *baseline, const std::vector<Prob
 
 Baseline reference_classes(const std::string &runtime_dir, const std::vector<ProbeCase> &cases,
                            const std::vector<ProbeResult> &results) {
-    Baseline baseline{runtime_dir, "", "the reference runtime", {}};
+    Baseline baseline{runtime_dir, "", "reference runtime", {}};
     for (std::size_t i = 0; i < cases.size() && i < results.size(); ++i)
         baseline.classes.emplace(cases[i].name, results[i].verdict);
     return baseline;
@@ -132,8 +132,8 @@ std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCas
         std::string change = standing.change();
         improved = improved || change == "improvement";
         std::string was = standing.expected
-                              ? std::string(verdict_name(*standing.expected)) + " in " + baseline.noun
-                              : "not in " + baseline.noun;
+                              ? std::string(verdict_name(*standing.expected)) + " in the " + baseline.kind
+                              : "not in the " + baseline.kind;
         lines += "  " + change + std::string(12 - change.size(), ' ') + cases[i].name +
                  std::string(width + 2 - cases[i].name.size(), ' ') + verdict_name(standing.verdict) + ", " +
                  was + "\n";
@@ -145,8 +145,8 @@ std::string baseline_report(const Baseline &baseline, const std::vector<ProbeCas
         if (!known) lines += "  unknown     " + name + ": in the baseline, not a case of this probe\n";
     }
     if (improved && !baseline.renew_command.empty()) lines += "  " + renew_line(baseline.renew_command);
-    std::string head = baseline.noun.substr(4) + " " + baseline.source + ": ";
-    if (changed == 0) return head + "every class as in " + baseline.noun + "\n" + lines;
+    std::string head = baseline.kind + " " + baseline.source + ": ";
+    if (changed == 0) return head + "every class as in the " + baseline.kind + "\n" + lines;
     return head + std::to_string(changed) + (changed == 1 ? " case differs\n" : " cases differ\n") + lines;
 }
 

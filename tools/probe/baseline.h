@@ -19,9 +19,9 @@ inline constexpr std::size_t most_baseline_bytes = 1 << 20;
 struct Baseline {
     std::string source;         // the file as the user named it
     std::string renew_command;  // the command that writes this run's classes over it; empty: none
-    // What the classes are, in the report's words: "the baseline", or, for the classes of
-    // another runtime's run of the same cases, "the reference runtime".
-    std::string noun = "the baseline";
+    // What the classes are, in the report's words: "baseline", or, for the classes of
+    // another runtime's run of the same cases, "reference runtime".
+    std::string kind = "baseline";
     std::map<std::string, Verdict> classes;
 };
 

@@ -45,8 +45,9 @@ std::string renew_command(const qel::ProbeOptions &options) {
 
 // Each case's class on the reference runtime, found as the candidate's are, to compare
 // the candidate's with as with a baseline.
-qel::Baseline reference_classes(const qel::ProbeOptions &options, const std::filesystem::path &program,
-                                const std::vector<qel::ProbeCase> &cases, qel::RunReport &report) {
+qel::Baseline classes_on_reference_runtime(const qel::ProbeOptions &options,
+                                           const std::filesystem::path &program,
+                                           const std::vector<qel::ProbeCase> &cases, qel::RunReport &report) {
     qel::RuntimeSelection reference =
         qel::select_runtime(options.reference_runtime_dir, qel::default_library_dir(), {program});
     qel::preload_in_runs(reference, options.preload);
@@ -105,7 +106,8 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     qel::verify_loading(runtime, program);
     report.suite.properties = {{"runtime", runtime.description()}};
     std::printf("%s\n", runtime.description().c_str());
-    if (options.reference_runtime_dir) baseline = reference_classes(options, program, cases, report);
+    if (options.reference_runtime_dir)
+        baseline = classes_on_reference_runtime(options, program, cases, report);
     const qel::Baseline *compared = baseline ? &*baseline : nullptr;
     auto standing = [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
         return qel::standings(compared, {probe}, {result}).front();

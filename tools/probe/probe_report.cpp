@@ -23,7 +23,7 @@ Finding finding_of(const ProbeCase &probe, const ProbeResult &result) {
 // A known finding is a skipped case; one that fails, a failure typed by its class or,
 // against a baseline, by how its class changed.
 void shape(CaseReport &report, const ProbeResult &result, const Standing &standing, const Baseline *against) {
-    std::string in = " in " + (against ? against->noun : std::string("the baseline"));
+    std::string in = " in the " + (against ? against->kind : std::string("baseline"));
     std::string verdict = verdict_name(result.verdict);
     if (standing.known_finding()) {
         report.shape = JunitShape::skipped;
