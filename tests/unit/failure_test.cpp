@@ -116,6 +116,17 @@ const char *unterminated_before_a_hole() {
     return pages + page - 16;
 }
 
+// A message longer than any runtime error's text may be (those are formatted into a
+// buffer of their own): the program's own message is written whole.
+const std::string &long_message() {
+    static const std::string message = [] {
+        std::string text;
+        for (int i = 0; i < 700; ++i) text += static_cast<char>('a' + i % 26);
+        return text;
+    }();
+    return message;
+}
+
 TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
     const FailureCase cases[] = {
         {"failed assertion", [] { qel_abort("sumassert.qel:5.2-5.19: assert failed"); },
@@ -143,11 +154,52 @@ TEST(Failures, EndTheRunWithTheStatusOfTheirClass) {
          QEL_EXIT_ERROR_CALL},
         {"error call with a stored message", [] { qel_error(runtime_string("from storage")); },
          "error: from storage", QEL_EXIT_ERROR_CALL},
+        {"assertion with a message longer than a runtime error's", [] { qel_abort(long_message().c_str()); },
+         "failed assertion: " + long_message(), QEL_EXIT_ASSERTION},
+        {"error call with a stored message longer than a runtime error's",
+         [] { qel_error(runtime_string(long_message())); }, "error: " + long_message(), QEL_EXIT_ERROR_CALL},
         {"error call with a forged message", [] { qel_error(reinterpret_cast<qel_string>(0x1000)); },
          "runtime error: qel_error: the message 0x1000 is neither a string literal nor in the runtime's live "
          "storage"},
     };
     for (const auto &c : cases) expect_failure(c);
+}
+
+// With standard error the same stream as standard output (2>&1) and the output still in
+// stdio's buffer, each library's failure writes what was printed first, then its line.
+TEST(Failures, ComeAfterWhatWasPrintedWhenBothStreamsAreOne) {
+    struct OneStreamCase {
+        const char *name;
+        std::function<void()> action;
+        std::string message;
+        int status;
+    };
+    const OneStreamCase cases[] = {
+        {"libqelrt's runtime error", [] { qel_idiv(1, 0); },
+         "runtime error: qel_idiv: integer divide by zero (1 by 0)", QEL_EXIT_RUNTIME_ERROR},
+        {"libtty's runtime error", [] { print(nullptr); }, "runtime error: print: the text is null",
+         QEL_EXIT_RUNTIME_ERROR},
+        {"libtty's end of input", [] { readline(); }, "runtime error: readline: end of input",
+         QEL_EXIT_RUNTIME_ERROR},
+        {"libtext's runtime error", [] { char_chr(-1); },
+         "runtime error: char_chr: code -1 is outside 0 to 127", QEL_EXIT_RUNTIME_ERROR},
+        {"failed assertion", [] { qel_abort("a.qel:1.1-1.9: assert failed"); },
+         "failed assertion: a.qel:1.1-1.9: assert failed", QEL_EXIT_ASSERTION},
+        {"error call", [] { qel_error("stop"); }, "error: stop", QEL_EXIT_ERROR_CALL},
+    };
+    for (const auto &c : cases) {
+        qel::ProcessResult outcome = run_in_child([&] {
+            std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+            dup2(STDOUT_FILENO, STDERR_FILENO);
+            qel_runtime_init();
+            std::fputs("before, ", stdout);
+            print("printed");
+            c.action();
+        });
+        EXPECT_EQ(outcome.out, "before, printed" + c.message + "\n") << c.name;
+        EXPECT_EQ(outcome.err, "") << c.name;
+        EXPECT_EQ(outcome.exit_status, c.status) << c.name;
+    }
 }
 
 TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
@@ -176,6 +228,44 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          "runtime error: qel_array_sub: index out of range [0] with length 0"},
         {"another element size", [] { qel_array_sub(int_array(4), 0, 1); },
          "runtime error: qel_array_sub: element size 1 does not match the array's element size 4"},
+        // An array reached a moment ago is checked as closely as one reached first.
+        {"index equal to the count, the array just reached",
+         [] {
+             qel_array array = int_array(4);
+             qel_array_sub(array, 3, 4);
+             qel_array_sub(array, 4, 4);
+         },
+         "runtime error: qel_array_sub: index out of range [4] with length 4"},
+        {"index -1, the array just reached",
+         [] {
+             qel_array array = int_array(4);
+             qel_array_sub(array, 0, 4);
+             qel_array_sub(array, -1, 4);
+         },
+         "runtime error: qel_array_sub: index out of range [-1] with length 4"},
+        {"another element size, the array just reached with its own",
+         [] {
+             qel_array array = int_array(4);
+             qel_array_sub(array, 0, 4);
+             qel_array_sub(array, 0, 1);
+         },
+         "runtime error: qel_array_sub: element size 1 does not match the array's element size 4"},
+        {"index equal to the count of the array reached before the last",
+         [] {
+             qel_array first = int_array(4);
+             qel_array second = int_array(9);
+             qel_array_sub(first, 0, 4);
+             qel_array_sub(second, 8, 4);
+             qel_array_sub(first, 4, 4);
+         },
+         "runtime error: qel_array_sub: index out of range [4] with length 4"},
+        {"index into an empty array just reached by another index",
+         [] {
+             qel_array empty = int_array(0);
+             qel_array_sub(int_array(1), 0, 4);
+             qel_array_sub(empty, 0, 4);
+         },
+         "runtime error: qel_array_sub: index out of range [0] with length 0"},
         {"null array", [] { qel_array_sub(nullptr, 0, 4); }, "runtime error: qel_array_sub: null array"},
         {"forged handle", [] { qel_array_sub(reinterpret_cast<qel_array>(0x1000), 0, 4); },
          "runtime error: qel_array_sub: 0x1000 is not an array made by this run"},
@@ -267,6 +357,42 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          "runtime's live storage"},
         {"dereference of an array's header", [] { qel_deref(int_array(4)); },
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference of an array's header, after one of its elements",
+         [] {
+             qel_array array = int_array(4);
+             qel_deref(qel_array_sub(array, 0, 4));
+             qel_deref(reinterpret_cast<char *>(array) + 15);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just past a record dereferenced a moment ago",
+         [] {
+             auto *record = static_cast<char *>(qel_alloc(24));
+             qel_deref(record + 23);
+             qel_deref(record + 24);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just before the record dereferenced before the last",
+         [] {
+             auto *first = static_cast<char *>(qel_alloc(24));
+             qel_deref(first);
+             qel_deref(qel_alloc(24));
+             qel_deref(first - 1);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference past the last of records filling several shared regions",
+         [] {
+             char *last = nullptr;
+             for (int i = 0; i < 400; ++i) last = static_cast<char *>(qel_alloc(16000));
+             qel_deref(last + 16000);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference of the stack after records filling several shared regions",
+         [] {
+             for (int i = 0; i < 400; ++i) qel_deref(qel_alloc(16000));
+             int local = 0;
+             qel_deref(&local);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
         {"dereference of a released record",
          [] {
              void *record = qel_alloc(8);
@@ -312,6 +438,20 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          [] {
              void *earlier = in_the_run_before([] { return qel_alloc(24); });
              qel_alloc(24);
+             qel_deref(earlier);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"record dereferenced last in the run before, nothing made since",
+         [] {
+             void *earlier = in_the_run_before([] { return qel_deref(qel_alloc(24)); });
+             qel_deref(earlier);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"record dereferenced last in the run before, after a run that made nothing",
+         [] {
+             void *earlier = in_the_run_before([] { return qel_deref(qel_alloc(24)); });
+             qel_runtime_cleanup();
+             qel_runtime_init();
              qel_deref(earlier);
          },
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
@@ -532,6 +672,13 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
         {"println of a string on the heap", [] { println(heap_text("heap")); },
          "runtime error: println: the text ADDRESS is neither a string literal nor in the runtime's live "
          "storage"},
+        {"print of a literal printed before the runtime stopped",
+         [] {
+             print("");
+             qel_runtime_cleanup();
+             print("");
+         },
+         "runtime error: print: the runtime is not running"},
         {"print of a released string",
          [] {
              qel_string text = runtime_string("gone");
@@ -565,6 +712,15 @@ TEST(Failures, OfLibttyNameTheOperationAndTheValue) {
         {"NUL byte in the line", [] { readline(); },
          "runtime error: readline: NUL byte at offset 2 of the input line", QEL_EXIT_RUNTIME_ERROR,
          std::string("ab\0cd\n", 6)},
+        {"NUL byte first in the line", [] { readline(); },
+         "runtime error: readline: NUL byte at offset 0 of the input line", QEL_EXIT_RUNTIME_ERROR,
+         std::string("\0ab\n", 4)},
+        {"NUL byte last before the line end", [] { readline(); },
+         "runtime error: readline: NUL byte at offset 3 of the input line", QEL_EXIT_RUNTIME_ERROR,
+         std::string("abc\0\r\n", 6)},
+        {"NUL byte last in a last line without a line end", [] { readline(); },
+         "runtime error: readline: NUL byte at offset 2 of the input line", QEL_EXIT_RUNTIME_ERROR,
+         std::string("ab\0", 3)},
         {"read error",
          [] {
              dup2(open("/", O_RDONLY | O_DIRECTORY), 0);

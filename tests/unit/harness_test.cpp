@@ -65,6 +65,11 @@ TEST_F(Harness, ResultRecordIsTheStatusByteThenTheIntLittleEndian) {
         {"1", "1\n", std::string("\x00\x01\x00\x00\x00", 5)},
         {"-2147483648", "-2147483648\n", std::string("\x00\x00\x00\x00\x80", 5)},
         {"2147483647", "2147483647\n", std::string("\x00\xff\xff\xff\x7f", 5)},
+        // A result that an exit status could hold, or just not: the run still ends with 0.
+        {"255", "255\n", std::string("\x00\xff\x00\x00\x00", 5)},
+        {"256", "256\n", std::string("\x00\x00\x01\x00\x00", 5)},
+        {"-256", "-256\n", std::string("\x00\x00\xff\xff\xff", 5)},
+        {"0", "0\n", std::string(5, '\0')},
     };
     for (const auto &c : cases) {
         fs::path file = scratch_ / "result";
@@ -222,6 +227,12 @@ TEST_F(Harness, ClosedOrFullStreamsNeitherLoseOutputSilentlyNorReceiveTheResultF
          status_byte, true},
         {"stdin closed and read, no result file", "<&-", false, false, "text", no_stdin,
          QEL_EXIT_RUNTIME_ERROR, "", true},
+        // One stream for both: what was printed comes before the failure's line.
+        {"stderr into stdout, failing program", "2>&1", true, true, "texterror: scripted failure\n", "",
+         QEL_EXIT_ERROR_CALL, status_byte},
+        {"stderr into stdout, stdin closed and read", "2>&1 <&-", false, false, "text" + no_stdin, "",
+         QEL_EXIT_RUNTIME_ERROR, "", true},
+        {"stderr into stdout, passing program", "2>&1", true, false, "text5\n", "", 0, record},
     };
     for (const auto &c : cases) {
         fs::path file = scratch_ / "result";

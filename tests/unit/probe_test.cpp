@@ -10,9 +10,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <span>
 #include <thread>
 
+#include "baseline.h"
 #include "call_protocol.h"
 #include "classify.h"
 #include "file_bytes.h"
@@ -65,6 +68,11 @@ qel::ProcessResult killed_after_markers(int signal, const std::string &out, cons
 TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     qel::ProcessResult timed_out;
     timed_out.timed_out = std::chrono::milliseconds(1500);
+    qel::ProcessResult stdout_over = exited_after_markers(0, "earlier ", "");
+    stdout_over.stdout_exceeded = 1 << 20;
+    qel::ProcessResult stderr_over = killed_after_markers(SIGKILL, "earlier ", "");
+    stderr_over.stderr_exceeded = 4096;
+    const std::string message_at_the_cut(120, 'm');  // shown whole; one byte more is cut
     const std::string asan =
         "==1==ERROR: AddressSanitizer: SEGV\nSUMMARY: AddressSanitizer: SEGV on unknown address\n";
     const qel::ProbeCase outside = case_of(qel::Contract::outside);
@@ -80,7 +88,7 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
         std::optional<std::string> record;  // none: no record file
         qel::ProcessResult run;
         Verdict verdict;
-        const char *what_happened;
+        std::string what_happened;
     };
     const Case cases[] = {
         // Out of the contract: how the call failed, if it did.
@@ -101,6 +109,29 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
         {"sanitizer's report", outside, calling, exited_after_markers(1, "earlier ", asan), Verdict::crashed,
          "SUMMARY: AddressSanitizer: SEGV on unknown address"},
         {"time limit", outside, calling, timed_out, Verdict::hung, "timed out after 1.5 s"},
+        {"stdout without bound, though it came back", within, came_back("returned 1"), stdout_over,
+         Verdict::hung, "stdout exceeds 1 MiB"},
+        {"stderr without bound", outside, calling, stderr_over, Verdict::hung, "stderr exceeds 4 KiB"},
+        // The message's first line, cut only past its 120th byte.
+        {"a message of exactly the bytes shown", outside, calling,
+         exited_after_markers(70, "earlier ", message_at_the_cut + "\nsecond line\n"), Verdict::clean,
+         "exit status 70: " + message_at_the_cut},
+        {"a message one byte longer", outside, calling,
+         exited_after_markers(70, "earlier ", message_at_the_cut + "x\n"), Verdict::clean,
+         "exit status 70: " + message_at_the_cut + "..."},
+        // A sanitizer's summary is a line of its own that names a sanitizer.
+        {"a summary inside a line is the runtime's message", outside, calling,
+         exited_after_markers(70, "earlier ", "bad: SUMMARY: AddressSanitizer: x\n"), Verdict::clean,
+         "exit status 70: bad: SUMMARY: AddressSanitizer: x"},
+        {"a summary of no sanitizer", outside, calling,
+         exited_after_markers(70, "earlier ", "SUMMARY: 2 cases failed\n"), Verdict::clean,
+         "exit status 70: SUMMARY: 2 cases failed"},
+        {"a summary on its own line after one inside a line", outside, calling,
+         exited_after_markers(70, "earlier ", "bad: SUMMARY: x\nSUMMARY: AddressSanitizer: y\n"),
+         Verdict::crashed, "SUMMARY: AddressSanitizer: y"},
+        {"a sanitizer's report at load, first on stderr", within, std::nullopt,
+         exited(1, "", "SUMMARY: UndefinedBehaviorSanitizer: z\n"), Verdict::crashed,
+         "SUMMARY: UndefinedBehaviorSanitizer: z at load, before main"},
         {"earlier output gone", outside, calling, exited_after_markers(3, "", "bad\n"), Verdict::lost_output,
          "exit status 3; printed before, \"earlier \", but stdout holds \"\""},
         {"no message", outside, calling, exited_after_markers(3, "earlier ", ""), Verdict::lost_output,
@@ -177,6 +208,17 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
          "killed by signal 11 (Segmentation fault) at load, before main"},
         {"failed starting the runtime", outside, starting, exited(3, "", "qelrt: cannot start\n"),
          Verdict::wrong, "exit status 3 before the call: qelrt: cannot start"},
+        {"failed starting the runtime, saying so on stdout", outside, starting,
+         exited(3, "qelrt: no memory\n", ""), Verdict::wrong,
+         "exit status 3 before the call: qelrt: no memory"},
+        {"crashed starting the runtime", within, starting, killed(SIGSEGV, "", ""), Verdict::crashed,
+         "killed by signal 11 (Segmentation fault) before the call"},
+        {"the started line cut short", outside, std::string("start"), exited(3, "", "gone\n"), Verdict::wrong,
+         "exit status 3 at load, before main: gone"},
+        {"the calling line cut short", outside, std::string("started\ncall"), exited(3, "", "gone\n"),
+         Verdict::wrong, "exit status 3 before the call: gone"},
+        {"a record of another protocol", outside, std::string("begun\ncalling\nreturned 7\n"),
+         exited(0, "", ""), Verdict::wrong, "exit status 0 at load, before main"},
         {"a returned line cut short", outside, calling + "returned 7",
          killed_after_markers(SIGSEGV, "earlier ", ""), Verdict::crashed,
          "killed by signal 11 (Segmentation fault)"},
@@ -188,6 +230,139 @@ TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
         EXPECT_STREQ(verdict_name(result.verdict), verdict_name(each.verdict));
         EXPECT_EQ(result.what_happened, each.what_happened);
     }
+}
+
+// A baseline's lines: blanks around and between a name and its class, a class of two
+// words, comments and blank lines, a last line without a line end, a file of exactly
+// the size allowed; and each line that cannot be read, named by its number.
+TEST(ProbeBaseline, ReadsACaseAndItsClassALineAndNamesTheLineItCannotRead) {
+    qel::TemporaryDirectory scratch("baseline");
+    struct Case {
+        const char *what;
+        std::string text;
+        std::map<std::string, Verdict> classes;
+        std::string error;  // after "FILE:"; empty when the file is read
+    };
+    const std::string padding((1 << 20) - std::string("a clean\n").size() - 1, '#');
+    const Case cases[] = {
+        {"one line", "a clean\n", {{"a", Verdict::clean}}, ""},
+        {"blanks around and between", " \ta \t wrong \r\n", {{"a", Verdict::wrong}}, ""},
+        {"a class of two words",
+         "a lost output\nb  lost output\n",
+         {{"a", Verdict::lost_output}, {"b", Verdict::lost_output}},
+         ""},
+        {"comments, blank lines and no last line end",
+         "# a wrong\n\n  # indented\n \t\nb hung",
+         {{"b", Verdict::hung}},
+         ""},
+        {"every class",
+         "a clean\nb wrong\nc accepted\nd crashed\ne hung\n",
+         {{"a", Verdict::clean},
+          {"b", Verdict::wrong},
+          {"c", Verdict::accepted},
+          {"d", Verdict::crashed},
+          {"e", Verdict::hung}},
+         ""},
+        {"nothing", "", {}, ""},
+        {"exactly the size allowed", "a clean\n" + padding + "\n", {{"a", Verdict::clean}}, ""},
+        {"a name alone", "a clean\n\n# x\nb\n", {}, ":4: expected a case and its class"},
+        {"a class of the suite, not the probe", "a PASS\n", {}, ":1: expected a case and its class"},
+        {"a class in other letters", "a Clean\n", {}, ":1: expected a case and its class"},
+        {"a word after the class", "a clean now\n", {}, ":1: expected a case and its class"},
+        {"a name listed twice, the second time with its own class",
+         "a clean\nb clean\na wrong\n",
+         {},
+         ":3: a is listed twice"},
+        {"a NUL byte in a comment", std::string("a clean\n#\0\n", 11), {}, ":2: a NUL byte"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        fs::path file = scratch.path() / "baseline";
+        qel::write_file(file, each.text);
+        try {
+            qel::Baseline baseline = qel::read_baseline(file);
+            EXPECT_EQ(each.error, "") << "read";
+            EXPECT_EQ(baseline.source, file.string());
+            EXPECT_EQ(baseline.kind, "baseline");
+            EXPECT_EQ(baseline.classes, each.classes);
+        } catch (const qel::BaselineError &error) {
+            EXPECT_EQ(std::string(error.what()).rfind(file.string() + each.error, 0), 0u) << error.what();
+        }
+    }
+}
+
+// Against a baseline a case passes when its class is the baseline's, whatever it is;
+// without one (or a case the baseline lacks), when it is clean.
+TEST(ProbeBaseline, ACaseStandsByItsClassInTheBaselineOrElseByBeingClean) {
+    struct Case {
+        std::optional<Verdict> expected;
+        Verdict verdict;
+        bool fails, known_finding;
+        const char *change;
+    };
+    const Case cases[] = {
+        {std::nullopt, Verdict::clean, false, false, ""},
+        {std::nullopt, Verdict::accepted, true, false, "new"},
+        {std::nullopt, Verdict::lost_output, true, false, "new"},
+        {Verdict::clean, Verdict::clean, false, false, ""},
+        {Verdict::clean, Verdict::wrong, true, false, "regression"},
+        {Verdict::crashed, Verdict::clean, true, false, "improvement"},
+        {Verdict::crashed, Verdict::hung, true, false, "change"},
+        {Verdict::crashed, Verdict::crashed, false, true, ""},
+        {Verdict::accepted, Verdict::accepted, false, true, ""},
+    };
+    for (const Case &each : cases) {
+        qel::Standing standing{each.expected, each.verdict};
+        SCOPED_TRACE(std::string(each.expected ? verdict_name(*each.expected) : "none") + " then " +
+                     verdict_name(each.verdict));
+        EXPECT_EQ(standing.fails(), each.fails);
+        EXPECT_EQ(standing.known_finding(), each.known_finding);
+        EXPECT_STREQ(standing.change(), each.change);
+    }
+}
+
+qel::ProbeCase named(const char *name) {
+    qel::ProbeCase probe = case_of(qel::Contract::outside);
+    probe.name = name;
+    return probe;
+}
+
+// The baseline written for a run reads back to the run's classes, its names aligned on
+// the longest; the comparison counts what differs, in the singular for one, names only
+// the cases that differ, and says how to renew only after an improvement.
+TEST(ProbeBaseline, IsWrittenAlignedReadBackWholeAndComparedCaseByCase) {
+    qel::TemporaryDirectory scratch("baseline");
+    const std::vector<qel::ProbeCase> cases = {named("a"), named("long.name"), named("mid.one")};
+    const std::vector<qel::ProbeResult> results = {
+        {Verdict::lost_output, ""}, {Verdict::clean, ""}, {Verdict::crashed, ""}};
+    std::string text = qel::baseline_text(cases, results);
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "a          lost output\nlong.name  clean\nmid.one    crashed\n");
+    fs::path file = scratch.path() / "written";
+    qel::write_file(file, text);
+    qel::Baseline baseline = qel::read_baseline(file);
+    EXPECT_EQ(baseline.classes, (std::map<std::string, Verdict>{{"a", Verdict::lost_output},
+                                                                {"long.name", Verdict::clean},
+                                                                {"mid.one", Verdict::crashed}}));
+
+    baseline.renew_command = "qelprobe --write-baseline b";
+    const std::vector<qel::ProbeResult> later = {
+        {Verdict::lost_output, ""}, {Verdict::wrong, ""}, {Verdict::crashed, ""}};
+    std::vector<qel::Standing> one_regression = qel::standings(&baseline, cases, later);
+    EXPECT_EQ(qel::baseline_report(baseline, cases, one_regression, cases),
+              "baseline " + file.string() +
+                  ": 1 case differs\n  regression  long.name  wrong, clean in the baseline\n");
+    const std::vector<qel::ProbeResult> improved = {
+        {Verdict::clean, ""}, {Verdict::clean, ""}, {Verdict::crashed, ""}};
+    EXPECT_EQ(qel::baseline_report(baseline, cases, qel::standings(&baseline, cases, improved), cases),
+              "baseline " + file.string() +
+                  ": 1 case differs\n  improvement a          clean, lost output in the baseline\n"
+                  "  renew the baseline with: qelprobe --write-baseline b\n");
+    std::vector<qel::Standing> unchanged = qel::standings(&baseline, cases, results);
+    EXPECT_EQ(qel::baseline_report(baseline, cases, unchanged, cases),
+              "baseline " + file.string() + ": every class as in the baseline\n");
+    std::vector<qel::Standing> without = qel::standings(nullptr, cases, results);
+    EXPECT_TRUE(without[0].fails() && !without[1].fails() && without[2].fails());
 }
 
 // A sanitized build's fault handler would turn the weak library's crash into a report.

@@ -47,6 +47,16 @@ TEST(Division, TruncatesTowardZeroAndWrapsTheOneOverflow) {
         {INT32_MIN, 1, INT32_MIN, 0},
         {INT32_MAX, -1, -INT32_MAX, 0},
         {INT32_MIN, 2, INT32_MIN / 2, 0},
+        // The ends of the range against each other: only the smallest int by -1 overflows.
+        {INT32_MIN, -2, 1073741824, 0},
+        {INT32_MIN + 1, -1, INT32_MAX, 0},
+        {INT32_MIN, INT32_MAX, -1, -1},
+        {INT32_MAX, INT32_MIN, 0, INT32_MAX},
+        {INT32_MIN, INT32_MIN, 1, 0},
+        {INT32_MAX, INT32_MAX, 1, 0},
+        {-1, INT32_MIN, 0, -1},
+        {INT32_MIN, 3, -715827882, -2},
+        {INT32_MAX, -2, -1073741823, 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(qel_idiv(c.dividend, c.divisor), c.quotient) << c.dividend << " / " << c.divisor;
@@ -262,6 +272,49 @@ TEST(LoadedObjects, ATextLibraryWhoseNotesLieOutsideItIsAnotherImplementation) {
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
 }
 
+// Records of a size that small blocks may have, enough to fill shared regions up to the
+// largest several times over (and the table of their pages well past its first room):
+// every byte of each is found, and each ends in its zero byte.
+TEST_F(Runtime, RecordsFillingSeveralSharedRegionsAreEachFoundWhole) {
+    constexpr std::size_t size = 16000, count = 400;
+    std::vector<char *> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        records.push_back(static_cast<char *>(qel_alloc(size)));
+        std::memset(records.back(), 'a' + static_cast<int>(i % 26), size);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        char *record = records[i];
+        ASSERT_EQ(qel_deref(record), record) << "record " << i;
+        ASSERT_EQ(qel_deref(record + size - 1), record + size - 1) << "record " << i;
+        ASSERT_EQ(qel_string_tocstr(record), record) << "record " << i;
+        EXPECT_EQ(string_length(record), static_cast<int32_t>(size)) << "record " << i;
+        EXPECT_EQ(record[size - 1], 'a' + static_cast<int>(i % 26)) << "record " << i;
+    }
+}
+
+// A block that ends where its run's first shared region ends, or one byte short of it,
+// or would end one byte past it: each is whole, with its zero byte after it inside the
+// runtime's storage, also with a record before it.
+TEST(Lifecycle, ABlockAtTheEndOfItsRegionKeepsItsZeroByte) {
+    qel::ProcessResult outcome = run_in_child([] {
+        for (std::size_t size = 3800; size <= 4100; ++size) {
+            for (std::size_t before : {0, 16}) {
+                qel_runtime_init();
+                if (before != 0) qel_alloc(before);
+                auto *bytes = static_cast<char *>(qel_alloc(size));
+                std::memset(qel_deref(bytes + size - 1), 'x', 1);
+                std::memset(bytes, 'x', size);
+                if (std::strlen(qel_string_tocstr(bytes)) != size)
+                    std::printf("%zu after %zu|", size, before);
+                qel_runtime_cleanup();
+            }
+        }
+    });
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
 TEST(Lifecycle, CleanupReleasesAndCanBeRepeatedAndTheRuntimeRestarts) {
     qel_runtime_init();
     qel_alloc(16);
@@ -344,6 +397,24 @@ TEST(Console, WritesExactlyTheTextInCallOrder) {
     EXPECT_EQ(outcome.exit_status, 0);
 }
 
+// Every digit count, each sign, and the ends of the range, as "%d" writes them.
+TEST(Console, PrintintWritesTheDecimalDigitsOfEveryInt) {
+    const int32_t values[] = {0,         7,         -7,           9,          10,         -10,
+                              99,        100,       -100,         1000000000, -999999999, INT32_MAX - 1,
+                              INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    qel::ProcessResult outcome = run_in_child([&] {
+        qel_runtime_init();
+        for (int32_t value : values) {
+            printint(value);
+            print("|");
+        }
+    });
+    std::string expected;
+    for (int32_t value : values) expected += std::to_string(value) + "|";
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
 struct LineCase {
     const char *name;
     std::string input;
@@ -358,6 +429,8 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
         {"lone carriage return is kept", "a\rb\nc\r", "a\rb|c\r|"},
         {"last line without line end", "abc\nlast", "abc|last|"},
         {"blanks and punctuation kept", "  a, b!  \n\t?\n", "  a, b!  |\t?|"},
+        {"a line of a carriage return and line feed alone", "\r\nx\n", "|x|"},
+        {"a carriage return ending the input", "x\n\r", "x|\r|"},
     };
     for (const auto &c : cases) {
         qel::ProcessResult outcome = run_in_child(
@@ -368,6 +441,29 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
             c.input);
         EXPECT_EQ(outcome.out, c.lines) << c.name;
         EXPECT_EQ(outcome.exit_status, 0) << c.name << ": " << outcome.err;
+    }
+}
+
+// Lines whose length, line end included or not, is that of a buffer of the input's
+// (a pipe's page, stdio's buffer) or of the size from which the string's memory is
+// checked first, and a line end split across such a buffer's edge: each comes back
+// whole, and so does the line after it.
+TEST(Readline, ALineAtTheSizeOfABufferComesBackWhole) {
+    for (std::size_t length : {4094, 4095, 4096, 4097, 8191, 8192, 65534, 65535, 65536}) {
+        for (const char *line_end : {"\n", "\r\n"}) {
+            std::string line;
+            for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+            qel::ProcessResult outcome = run_in_child(
+                [] {
+                    qel_runtime_init();
+                    for (int i = 0; i < 2; ++i) std::printf("%s|", readline());
+                },
+                line + line_end + "next" + line_end);
+            EXPECT_TRUE(outcome.out == line + "|next|")
+                << length << " bytes and " << std::strlen(line_end) << " of line end: " << outcome.out.size()
+                << " bytes out";
+            EXPECT_EQ(outcome.exit_status, 0) << length << ": " << outcome.err;
+        }
     }
 }
 
