@@ -286,6 +286,7 @@ TEST(ProbeBaseline, ReadsACaseAndItsClassALineAndNamesTheLineItCannotRead) {
             EXPECT_EQ(baseline.kind, "baseline");
             EXPECT_EQ(baseline.classes, each.classes);
         } catch (const qel::BaselineError &error) {
+            EXPECT_NE(each.error, "") << error.what();
             EXPECT_EQ(std::string(error.what()).rfind(file.string() + each.error, 0), 0u) << error.what();
         }
     }
