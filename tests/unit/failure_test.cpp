@@ -357,6 +357,9 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
          "runtime's live storage"},
         {"dereference of an array's header", [] { qel_deref(int_array(4)); },
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just past an array's last element",
+         [] { qel_deref(static_cast<char *>(qel_array_sub(int_array(4), 3, 4)) + 4); },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
         {"dereference of an array's header, after one of its elements",
          [] {
              qel_array array = int_array(4);
