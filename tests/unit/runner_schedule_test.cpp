@@ -88,7 +88,9 @@ TEST_F(Schedule, TheRunsBesideAFirstThatCrashedAreSetAside) {
     for (const auto &each : cases) {
         SCOPED_TRACE(each.jobs);
         for (const auto &entry : fs::directory_iterator(records_)) fs::remove(entry.path());
-        auto result = run(with(wrapped("crash.sh", crash_once_one_is_beside), {"-j", each.jobs, "minusone"}));
+        fs::path kept = output_.path() / (std::string("kept-") + each.jobs);
+        auto result = run(with(wrapped("crash.sh", crash_once_one_is_beside),
+                               {"-j", each.jobs, "--keep-output", kept.string(), "minusone"}));
         EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
         expect_contains(result.out,
                         {"FAIL minusone  killed by signal 11 (Segmentation fault)", "later runs skipped",
@@ -97,6 +99,9 @@ TEST_F(Schedule, TheRunsBesideAFirstThatCrashedAreSetAside) {
         EXPECT_EQ(result.out.find("extra"), std::string::npos) << "a run set aside is not judged\n"
                                                                << result.out;
         EXPECT_EQ(files_in(records_), each.started);
+        EXPECT_TRUE(fs::exists(kept / "minusone/with-file.stdout"));
+        EXPECT_FALSE(fs::exists(kept / "minusone/without-file.stdout")) << "nor kept";
+        EXPECT_FALSE(fs::exists(kept / "minusone/traced.stdout"));
     }
 }
 
