@@ -62,46 +62,63 @@ TEST_F(Schedule, OneAtATimeTheLaterRunsAreNotMadeAfterTheFirstHung) {
     EXPECT_EQ(files_in(records_), 1u) << "only the run with a result file started";
 }
 
-// The run with a result file crashes once one run beside it has started; the runs without
-// one print more than the program and stay a while, so that a run not yet started when
-// the first ended would start after it.
-const char crash_once_one_is_beside[] = R"sh(records=$1; shift
+// The run with a result file crashes (the word "crash") or hangs ("hang") once one run
+// beside it has started; the runs without one print more than the program and stay a
+// while, so that a run not yet started when the first ended would start after it.
+const char end_first_once_one_is_beside[] = R"sh(records=$1; how=$2; shift 2
 : > "$records/$$"
 if [ -n "${QEL_RESULT_FILE+set}" ]; then
   ulimit -c 0
   tries=0
   while [ "$(ls "$records" | wc -l)" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; tries=$((tries + 1)); done
-  kill -SEGV $$
+  if [ "$how" = crash ]; then kill -SEGV $$; fi
+  exec sleep 30
 fi
 echo extra
 sleep 3
 exec "$@"
 )sh";
 
-// With jobs to spare the later runs go beside the first; once it crashed, those that ran
-// are set aside and those not started are not made, as one at a time.
-TEST_F(Schedule, TheRunsBesideAFirstThatCrashedAreSetAside) {
+// With jobs to spare the later runs go beside the first; once it crashed or hung, those
+// that ran are set aside and those not started are not made, as one at a time.
+TEST_F(Schedule, TheRunsBesideAFirstThatCrashedOrHungAreSetAside) {
+    const std::string crashed = "killed by signal 11 (Segmentation fault)";
+    const std::string hung = "timed out after 1 s";
     const struct {
+        const char *how;
+        std::string program;
         const char *jobs;
+        const char *timeout;
+        std::string ended;
         std::size_t started;
-    } cases[] = {{"2", 2}, {"3", 3}};
+    } cases[] = {
+        {"crash", "minusone", "2", "10", crashed, 2},
+        {"crash", "minusone", "3", "10", crashed, 3},
+        // The later runs outlast the limit too: which of them runs beside a first that hangs
+        // with two jobs depends on the time, so only three are asked for.
+        {"hang", "minusone", "3", "1", hung, 3},
+        // A program that fails may end by a signal, but not by the time limit.
+        {"hang", "sumassert", "3", "1", hung, 3},
+    };
     for (const auto &each : cases) {
-        SCOPED_TRACE(each.jobs);
+        SCOPED_TRACE(std::string(each.how) + " " + each.program + " -j " + each.jobs);
         for (const auto &entry : fs::directory_iterator(records_)) fs::remove(entry.path());
-        fs::path kept = output_.path() / (std::string("kept-") + each.jobs);
-        auto result = run(with(wrapped("crash.sh", crash_once_one_is_beside),
-                               {"-j", each.jobs, "--keep-output", kept.string(), "minusone"}));
+        fs::path kept = output_.path() / ("kept-" + std::string(each.how) + each.program + each.jobs);
+        auto result = run(
+            with(wrapped("end-first.sh", end_first_once_one_is_beside, each.how),
+                 {"-j", each.jobs, "--timeout", each.timeout, "--keep-output", kept.string(), each.program}));
         EXPECT_EQ(result.how_it_ended(), "exit status 1") << result.out << result.err;
         expect_contains(result.out,
-                        {"FAIL minusone  killed by signal 11 (Segmentation fault)", "later runs skipped",
+                        {"FAIL " + each.program + "  " + each.ended, "later runs skipped",
                          "  skipped: the runs without QEL_RESULT_FILE and traced, as the run with "
-                         "QEL_RESULT_FILE killed by signal 11 (Segmentation fault)\n"});
+                         "QEL_RESULT_FILE " +
+                             each.ended + "\n"});
         EXPECT_EQ(result.out.find("extra"), std::string::npos) << "a run set aside is not judged\n"
                                                                << result.out;
         EXPECT_EQ(files_in(records_), each.started);
-        EXPECT_TRUE(fs::exists(kept / "minusone/with-file.stdout"));
-        EXPECT_FALSE(fs::exists(kept / "minusone/without-file.stdout")) << "nor kept";
-        EXPECT_FALSE(fs::exists(kept / "minusone/traced.stdout"));
+        EXPECT_TRUE(fs::exists(kept / each.program / "with-file.stdout"));
+        EXPECT_FALSE(fs::exists(kept / each.program / "without-file.stdout")) << "nor kept";
+        EXPECT_FALSE(fs::exists(kept / each.program / "traced.stdout"));
     }
 }
 
