@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "difference.h"
 #include "finding_text.h"
 #include "interruption.h"
@@ -160,6 +162,26 @@ TEST(Judge, LaterRunsAreJudgedOnWhatTheyAddAlone) {
     EXPECT_EQ(qel::kinds_of(found),
               "exit status, stdout without QEL_RESULT_FILE, file made without QEL_RESULT_FILE");
     EXPECT_EQ(found.size(), 3u) << "the same exit status of the later runs is told once";
+}
+
+// A later run that ends otherwise than the first brings the start of its stderr, up to
+// 200 bytes, and says whether there was more.
+TEST(Judge, ALaterRunThatEndsOtherwiseKeepsUpTo200BytesOfItsStderr) {
+    std::string record("\0\xff\xff\xff\xff", 5);
+    for (std::size_t size : {199, 200, 201}) {
+        SCOPED_TRACE(size);
+        qel::ProgramRuns runs =
+            runs_of(exited(0, "-1\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
+        runs.without_file.process.exit_status = 3;
+        runs.without_file.process.err = std::string(size - 1, 'e') + "f";
+        auto found = qel::judge(returning_program(), runs);
+        auto later = std::find_if(found.begin(), found.end(), [](const qel::Difference &each) {
+            return each.run == qel::RunName::without_file;
+        });
+        ASSERT_NE(later, found.end()) << qel::kinds_of(found);
+        EXPECT_EQ(later->later_stderr, runs.without_file.process.err.substr(0, 200));
+        EXPECT_EQ(later->later_stderr_cut, size > 200);
+    }
 }
 
 // The runs without a result file and traced must end as the first one did and print the

@@ -76,6 +76,12 @@ TEST(Process, CaptureKeepsAtMostTheLimitAndStopsAProgramThatWritesMore) {
         {"stdout without end", "exec yes", mib, mib, 0, true, false, "stdout exceeds 1 MiB"},
         {"stderr without end", "exec yes >&2", mib, 0, mib, false, true, "stderr exceeds 1 MiB"},
         {"both, within the limit", "printf out; printf err >&2", 3, 3, 3, false, false, "exit status 0"},
+        {"stderr exactly the limit", "printf 0123456789 >&2", 10, 0, 10, false, false, "exit status 0"},
+        {"stderr one byte over, then a long sleep", "printf 0123456789x >&2; exec sleep 30", 10, 0, 10, false,
+         true, "stderr exceeds 10 bytes"},
+        {"a limit of one byte, met", "printf x", 1, 1, 0, false, false, "exit status 0"},
+        {"a limit of one byte, passed", "printf xy; exec sleep 30", 1, 1, 0, true, false,
+         "stdout exceeds 1 byte"},
     };
     for (const auto &c : cases) {
         qel::ProcessSpec launch = shell(c.script);
@@ -398,15 +404,17 @@ TEST(Process, RefusesWhatItCannotRun) {
 }
 
 TEST(Process, LimitsReadAsAPersonWritesThem) {
-    EXPECT_EQ(qel::readable_duration(10s), "10 s");
-    EXPECT_EQ(qel::readable_duration(500ms), "0.5 s");
-    EXPECT_EQ(qel::readable_duration(100ms), "0.1 s");
-    EXPECT_EQ(qel::readable_duration(2ms), "2 ms");
-    EXPECT_EQ(qel::readable_duration(400us), "0.4 ms");
-    EXPECT_EQ(qel::readable_size(16 * mib), "16 MiB");
-    EXPECT_EQ(qel::readable_size(64 * 1024), "64 KiB");
-    EXPECT_EQ(qel::readable_size(1000), "1000 bytes");
-    EXPECT_EQ(qel::readable_size(1), "1 byte");
+    const std::pair<std::chrono::nanoseconds, const char *> durations[] = {
+        {10s, "10 s"},      {500ms, "0.5 s"}, {100ms, "0.1 s"},  {99ms, "99 ms"},
+        {1250ms, "1.25 s"}, {2ms, "2 ms"},    {400us, "0.4 ms"}, {1ms, "1 ms"},
+    };
+    for (const auto &[duration, text] : durations) EXPECT_EQ(qel::readable_duration(duration), text);
+    const std::pair<std::size_t, const char *> sizes[] = {
+        {16 * mib, "16 MiB"},  {mib, "1 MiB"},  {mib + 1024, "1025 KiB"}, {mib + 1, "1048577 bytes"},
+        {64 * 1024, "64 KiB"}, {1024, "1 KiB"}, {1023, "1023 bytes"},     {1000, "1000 bytes"},
+        {2, "2 bytes"},        {1, "1 byte"},
+    };
+    for (const auto &[size, text] : sizes) EXPECT_EQ(qel::readable_size(size), text);
 }
 
 // The driver (a tool in miniature) running RUNS copies of `sh -c SCRIPT sh PIDS`, with

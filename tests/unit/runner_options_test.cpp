@@ -50,6 +50,8 @@ TEST_F(Runner, KeepsTheOutputOfEveryRunOfTheFailingPrograms) {
     EXPECT_EQ(qel::read_file(kept / "minusone/with-file.result"), std::string("\0\xff\xff\xff\xff", 5));
     EXPECT_EQ(qel::read_file(kept / "minusone/without-file.stdout"), "-1\n");
     EXPECT_EQ(qel::read_file(kept / "minusone/traced.trace"), qel::read_file(expected_ / "minusone/trace"));
+    EXPECT_EQ(qel::read_file(kept / "minusone/traced.stdout"), "-1\n")
+        << "the traced run's stdout is held too";
     EXPECT_EQ(qel::read_file(kept / "minusone/with-file.stderr"), "") << "each stream in its own file";
     EXPECT_EQ(qel::read_file(kept / "minusone/without-file.stderr"), "");
     EXPECT_FALSE(fs::exists(kept / "sumassert"))
@@ -60,6 +62,32 @@ TEST_F(Runner, KeepsTheOutputOfEveryRunOfTheFailingPrograms) {
     std::string message = qel::read_file(kept / "sumassert/with-file.stderr");
     EXPECT_NE(message, "") << "the failed assertion's message is kept";
     EXPECT_EQ(qel::read_file(kept / "sumassert/with-file.stdout"), "");
+}
+
+// Output is kept of a program that fails the level judged: one that conforms but differs
+// from our choices is kept at the reference level only.
+TEST_F(Runner, KeepsTheOutputOfWhatFailsTheLevelJudged) {
+    write("sumassert", "outcome",
+          "status failure | 3\nstderr any | line qelrt: assert failed\nrecord empty or 00 | empty\n");
+    const struct {
+        std::vector<std::string> arguments;
+        const char *ended;
+        bool kept;
+    } cases[] = {
+        {{"--runtime", QEL_LIBRARY_DIR}, "exit status 0", false},
+        {{"--runtime", QEL_LIBRARY_DIR, "--reference"}, "exit status 1", true},
+        {{}, "exit status 1", true},
+    };
+    for (const auto &each : cases) {
+        fs::path kept = output_.path() / ("kept-" + std::to_string(each.arguments.size()));
+        std::vector<std::string> arguments = {"--keep-output", kept.string(), "sumassert"};
+        arguments.insert(arguments.begin(), each.arguments.begin(), each.arguments.end());
+        SCOPED_TRACE(arguments.front());
+        auto result = run(arguments);
+        EXPECT_EQ(result.how_it_ended(), each.ended) << result.out << result.err;
+        EXPECT_EQ(fs::exists(kept / "sumassert/with-file.stderr"), each.kept);
+        EXPECT_EQ(result.out.find("  kept: ") != std::string::npos, each.kept) << result.out;
+    }
 }
 
 TEST_F(Runner, EveryOutputIsCheckedBeforeAnyProgramRuns) {

@@ -118,6 +118,11 @@ TEST_F(Runner, MalformedExpectationNamesTheFileAndLine) {
         {"status 0 | 0\nstderr some | any\nrecord 00 | 00\n", "outcome:2: stderr 'some' is not"},
         {"status 0 | 0\nstderr any | any\nrecord 0g | 00\n", "outcome:3: record byte '0g'"},
         {"status 0 | 0\nstderr any | any\n", "no 'record' line"},
+        // A status from 0 to 255.
+        {"status 256 | 0\nstderr any | any\nrecord 00 | 00\n",
+         "outcome:1: status '256' is neither 'failure' nor a number from 0 to 255"},
+        {"status 0 | 1000\nstderr any | any\nrecord 00 | 00\n", "outcome:1: status '1000' is neither"},
+        {"status -1 | 0\nstderr any | any\nrecord 00 | 00\n", "outcome:1: status '-1' is neither"},
     };
     for (const auto &[outcome, message] : cases) {
         write("minusone", "outcome", outcome);
@@ -125,6 +130,11 @@ TEST_F(Runner, MalformedExpectationNamesTheFileAndLine) {
         EXPECT_EQ(result.how_it_ended(), "exit status 2") << outcome;
         expect_contains(result.err, {message});
     }
+    write("minusone", "outcome",
+          "status 255 | 255\nstderr any | any\nrecord 00 ff ff ff ff | 00 ff ff ff ff\n");
+    auto highest = run({"minusone"});
+    EXPECT_EQ(highest.how_it_ended(), "exit status 1") << highest.err;
+    expect_contains(highest.out, {"expected exit status 255, got exit status 0"});
 }
 
 TEST_F(Runner, SelectsTheReturningPrograms) {

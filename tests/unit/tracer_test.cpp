@@ -360,6 +360,36 @@ TEST(Qeltrace, GivesASuiteProgramItsInput) {
     }
 }
 
+// A string is shown whole up to 200 bytes; past that, its first 200 and its length.
+TEST(Qeltrace, ShowsAStringWholeUpTo200Bytes) {
+    qel::TemporaryDirectory scratch("qeltrace");
+    fs::path trace = scratch.path() / "trace";
+    const std::string greeter = std::string(QEL_PROGRAM_DIR) + "/greeter";
+    const std::string most(200, 'a');
+    const struct {
+        std::string line;
+        std::string read;  // how readline's answer is shown
+    } cases[] = {
+        {std::string(199, 'a'), "\"" + std::string(199, 'a') + "\""},
+        {most, "\"" + most + "\""},
+        {most + "b", "\"" + most + "\"... (201 bytes)"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.line.size());
+        qel::ProcessResult run =
+            launch(QEL_TRACE_COMMAND, {"-o", trace.string(), greeter}, {.input = each.line + "\n"});
+        EXPECT_EQ(run.how_it_ended(), "exit status 0") << run.err;
+        std::string lines = qel::read_file(trace);
+        EXPECT_NE(lines.find("\nreadline() = " + each.read + "\n"), std::string::npos) << lines;
+        // The line joined to "!\n" is longer than 200 bytes in every case.
+        std::string joined = each.line + "!\n";
+        EXPECT_NE(lines.find(") = \"" + joined.substr(0, 200) + "\"... (" + std::to_string(joined.size()) +
+                             " bytes)\n"),
+                  std::string::npos)
+            << lines;
+    }
+}
+
 }  // namespace
 
 // The tools copied into FOLDER/bin: they find the tracer where they look for it in the
