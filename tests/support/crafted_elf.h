@@ -45,6 +45,23 @@ inline void set_visibility(std::string &library, const std::string &name, unsign
     ADD_FAILURE() << "no dynamic symbol " << name;
 }
 
+// Makes the library's needed library `name` name the rest of that name past its first
+// `skip` bytes ("libc.so.6" less 3 is "c.so.6"): a library no directory holds, with the
+// string table and the version needs left as they are.
+inline void cut_needed(std::string &library, const std::string &name, std::uint64_t skip) {
+    auto *header = at<Elf64_Ehdr>(library, 0);
+    Elf64_Shdr *dynamic = section_of_type(library, SHT_DYNAMIC);
+    auto *strings = at<Elf64_Shdr>(library, header->e_shoff + dynamic->sh_link * sizeof(Elf64_Shdr));
+    for (std::uint64_t i = 0; i < dynamic->sh_size / sizeof(Elf64_Dyn); ++i) {
+        auto *entry = at<Elf64_Dyn>(library, dynamic->sh_offset + i * sizeof(Elf64_Dyn));
+        if (entry->d_tag != DT_NEEDED || library.c_str() + strings->sh_offset + entry->d_un.d_val != name)
+            continue;
+        entry->d_un.d_val += skip;
+        return;
+    }
+    ADD_FAILURE() << "no needed library " << name;
+}
+
 inline constexpr std::uint64_t wraps = 0x7fffffffffffff00;
 
 // Each with the reader's message for it.

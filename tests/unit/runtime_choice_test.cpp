@@ -392,6 +392,59 @@ TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
     }
 }
 
+// A library that passes every check of its own but needs a library that no directory
+// holds would end every run at load (exit status 127): the loading check stops the run
+// first, naming the library and what it lacks, for each tool that shares the check and
+// for the reference runtime too.  A needed library that is there but not one the dynamic
+// linker can load stops it the same way.
+TEST(OtherRuntime, ALibraryWhoseOwnNeededLibraryIsMissingStopsTheRunWithOneLine) {
+    struct Case {
+        std::string library;
+        std::string needed;  // what it names; it comes to lack the name less its first 3 bytes
+        std::string program;
+    };
+    const Case cases[] = {
+        {"libqelrt.so.1", "libc.so.6", "minusone"},
+        {"libtty.so.1", "libqelrt.so.1", "intops"},
+        {"libtext.so.1", "libqelrt.so.1", "strings"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.library);
+        Runtime runtime({});
+        std::string library = qel::read_file(independent / each.library);
+        crafted_elf::cut_needed(library, each.needed, 3);
+        qel::write_file(fs::path(runtime.path()) / each.library, library);
+        std::string lacking = each.needed.substr(3);
+        std::string line = ": the dynamic linker finds no " + lacking + ", which " +
+                           (fs::canonical(runtime.path()) / each.library).string() + " needs\n";
+        struct Run {
+            std::string tool;
+            std::vector<std::string> arguments;
+            std::string expected_err;
+        };
+        const Run runs[] = {
+            {QEL_RUNNER, {"--runtime", runtime.path(), each.program}, "qelsuite: " + each.program + line},
+            {QEL_RUNNER,
+             {"--reference-runtime", runtime.path(), each.program},
+             "qelsuite: " + each.program + line},
+            {QEL_PROBE, {"--runtime", runtime.path()}, "qelprobe: qelprobe-call" + line},
+        };
+        for (const Run &run : runs) {
+            SCOPED_TRACE(testing::PrintToString(run.arguments));
+            auto result = launch(run.tool, run.arguments, {.timeout = std::chrono::seconds(120)});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2") << result.out;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, run.expected_err);
+        }
+        qel::write_file(fs::path(runtime.path()) / lacking, "not a library\n");
+        auto broken = run_suite({"--runtime", runtime.path(), each.program});
+        EXPECT_EQ(broken.how_it_ended(), "exit status 2") << broken.out;
+        EXPECT_EQ(broken.err, "qelsuite: " + each.program +
+                                  ": the dynamic linker cannot load it (exit status 127): " +
+                                  (fs::canonical(runtime.path()) / lacking).string() + ": file too short\n");
+    }
+}
+
 TEST(OtherRuntime, ADirectoryTheDynamicLinkerWouldMisreadIsRefusedByName) {
     for (const char *name : {"a:b", "a;b", "a\nb", "$ORIGIN"}) {
         qel::TemporaryDirectory parent{"runtime"};
