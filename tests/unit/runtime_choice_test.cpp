@@ -260,6 +260,70 @@ TEST(ElfReader, ReadsWhatTheDynamicLinkerReadsUpToEachEdge) {
     EXPECT_FALSE(qel::parse_elf(executable, "executable").shared_object);
 }
 
+// Our libtty's note segment ends with our mark, exactly where the segment does.  Each row moves one edge of
+// the reading of notes.
+TEST(ElfNotes, TheMarkIsReadUpToEachEdgeOfItsSegment) {
+    using crafted_elf::at;
+    const std::string ours = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1");
+    auto note_segment = [](std::string &l) {
+        auto *header = at<Elf64_Ehdr>(l, 0);
+        for (int i = 0;; ++i) {
+            auto *segment = at<Elf64_Phdr>(l, header->e_phoff + i * sizeof(Elf64_Phdr));
+            if (segment->p_type == PT_NOTE) return segment;
+        }
+    };
+    // Where the mark's header lies in its segment (after the build id's note).
+    auto mark_at = [&](std::string &l) {
+        auto *segment = note_segment(l);
+        std::string_view notes(l.data() + segment->p_offset, segment->p_filesz);
+        return notes.find(std::string_view(qel_note_name, sizeof qel_note_name)) - 12;
+    };
+    auto mark = [&](std::string &l) { return at<std::uint32_t>(l, note_segment(l)->p_offset + mark_at(l)); };
+    struct Case {
+        const char *what;
+        std::function<void(std::string &)> patch;
+        std::string name;  // the mark's, as read
+        bool carried;
+    };
+    const Case cases[] = {
+        {"as built", [](std::string &) {}, qel_note_name, true},
+        {"a segment whose last note's descriptor is cut within its alignment",
+         [&](std::string &l) { note_segment(l)->p_filesz -= 3; }, qel_note_name, true},
+        {"a segment that ends before the last note's descriptor does",
+         [&](std::string &l) { note_segment(l)->p_filesz -= 4; }, qel_note_name, false},
+        {"a last note that is a header alone, exactly at the segment's end",
+         [&](std::string &l) {
+             mark(l)[0] = 0;  // no name
+             mark(l)[1] = 0;  // no descriptor
+             note_segment(l)->p_filesz = mark_at(l) + 12;
+         },
+         "", true},
+        {"a segment one byte short of that header",
+         [&](std::string &l) {
+             mark(l)[0] = 0;
+             mark(l)[1] = 0;
+             note_segment(l)->p_filesz = mark_at(l) + 11;
+         },
+         "", false},
+        {"notes read at 8-byte alignment, which misplaces the mark",
+         [&](std::string &l) { note_segment(l)->p_align = 8; }, qel_note_name, false},
+        {"a program's notes",
+         [&](std::string &l) {
+             auto *segment = at<Elf64_Phdr>(l, at<Elf64_Ehdr>(l, 0)->e_phoff);
+             segment->p_type = PT_INTERP;
+             segment->p_offset = 0;
+             segment->p_filesz = 1;
+         },
+         qel_note_name, false},
+    };
+    for (const Case &each : cases) {
+        std::string library = ours;
+        each.patch(library);
+        EXPECT_EQ(qel::parse_elf(library, "lib").carries_note(each.name, qel_note_type), each.carried)
+            << each.what;
+    }
+}
+
 // Whatever mix of libraries: our libqelrt takes the strings of another libtty or libtext
 // wherever that one keeps them (here a read buffer and an arena of its own).
 TEST(OtherRuntime, EveryMixWithALibraryThatKeepsItsStringsInItsOwnStoragePasses) {
