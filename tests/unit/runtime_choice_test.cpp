@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "crafted_elf.h"
 #include "elf_file.h"
@@ -136,6 +137,191 @@ TEST(ElfNotes, OurLibrariesCarryTheMarkAndABrokenNoteIsNoRefusal) {
     qel::ElfFile broken = qel::parse_elf(ours, "broken");
     EXPECT_EQ(broken.soname, "libtty.so.1");
     EXPECT_FALSE(broken.carries_note(qel_note_name, qel_note_type));
+}
+
+// Every refusal of the reader, each at the edge where it starts: one byte fewer, or one
+// field one past what the file holds, than a file it reads.
+TEST(ElfReader, RefusesEachBrokenFileAtItsEdge) {
+    using crafted_elf::at;
+    const std::string ours = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1");
+    auto header = [](std::string &l) { return at<Elf64_Ehdr>(l, 0); };
+    auto string_table_size = [&](std::string &l) {
+        Elf64_Shdr *dynamic = crafted_elf::section_of_type(l, SHT_DYNAMIC);
+        return at<Elf64_Shdr>(l, header(l)->e_shoff + dynamic->sh_link * sizeof(Elf64_Shdr))->sh_size;
+    };
+    auto soname_entry = [](std::string &l) {
+        Elf64_Shdr *dynamic = crafted_elf::section_of_type(l, SHT_DYNAMIC);
+        for (std::uint64_t i = 0;; ++i) {
+            auto *entry = at<Elf64_Dyn>(l, dynamic->sh_offset + i * sizeof(Elf64_Dyn));
+            if (entry->d_tag == DT_SONAME) return entry;
+        }
+    };
+    auto interpreter = [](std::string &l) {
+        auto *segment = at<Elf64_Phdr>(l, at<Elf64_Ehdr>(l, 0)->e_phoff);
+        segment->p_type = PT_INTERP;
+        return segment;
+    };
+    const std::vector<std::pair<std::function<void(std::string &)>, std::string>> cases = {
+        {[](std::string &l) { l.clear(); }, "is not an ELF file"},
+        {[](std::string &l) { l.resize(EI_NIDENT - 1); }, "is not an ELF file"},
+        {[](std::string &l) { l.resize(EI_NIDENT); }, "is cut short"},
+        {[](std::string &l) { l.resize(sizeof(Elf64_Ehdr) - 1); }, "is cut short"},
+        {[](std::string &l) { l[SELFMAG - 1] = 'G'; }, "is not an ELF file"},
+        {[](std::string &l) { l[EI_DATA] = ELFDATA2MSB; }, "is not a little-endian ELF file"},
+        {[](std::string &l) { l[EI_DATA] = ELFDATANONE; }, "is not a little-endian ELF file"},
+        {[](std::string &l) { l[EI_CLASS] = ELFCLASSNONE; }, "is neither a 32-bit nor a 64-bit ELF file"},
+        {[](std::string &l) { l[EI_CLASS] = ELFCLASS64 + 1; }, "is neither a 32-bit nor a 64-bit ELF file"},
+        {[&](std::string &l) { ++header(l)->e_shentsize; }, "has a broken section header table"},
+        {[&](std::string &l) { l.resize(header(l)->e_shoff + header(l)->e_shnum * sizeof(Elf64_Shdr) - 1); },
+         "has a broken section header table"},
+        {[&](std::string &l) { ++header(l)->e_phentsize; }, "has a broken program header table"},
+        {[&](std::string &l) { header(l)->e_phoff = l.size() - header(l)->e_phnum * sizeof(Elf64_Phdr) + 1; },
+         "has a broken program header table"},
+        {[&](std::string &l) { crafted_elf::section_of_type(l, SHT_DYNSYM)->sh_link = header(l)->e_shnum; },
+         "has a broken symbol table"},
+        {[&](std::string &l) { crafted_elf::section_of_type(l, SHT_DYNAMIC)->sh_link = header(l)->e_shnum; },
+         "has a broken dynamic section"},
+        {[&](std::string &l) { soname_entry(l)->d_un.d_val = string_table_size(l); },
+         "has a broken string table"},
+        {[&](std::string &l) {
+             auto *segment = interpreter(l);
+             segment->p_offset = l.size() - 8;
+             segment->p_filesz = 9;
+         },
+         "has a broken interpreter"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].second);
+        std::string library = ours;
+        cases[i].first(library);
+        try {
+            qel::parse_elf(library, "lib");
+            ADD_FAILURE() << "read";
+        } catch (const qel::ElfError &error) {
+            EXPECT_EQ(std::string(error.what()), "lib " + cases[i].second);
+        }
+    }
+}
+
+// What the reader takes from a file, at the same edges from the other side.
+TEST(ElfReader, ReadsWhatTheDynamicLinkerReadsUpToEachEdge) {
+    using crafted_elf::at;
+    const std::string ours = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1");
+    qel::ElfFile whole = qel::parse_elf(ours, "ours");
+    EXPECT_TRUE(whole.shared_object);
+    EXPECT_EQ(whole.bits, 64);
+    EXPECT_EQ(whole.soname, "libtty.so.1");
+    EXPECT_TRUE(whole.interpreter.empty());
+    EXPECT_NE(std::find(whole.needed.begin(), whole.needed.end(), "libqelrt.so.1"), whole.needed.end());
+    EXPECT_TRUE(whole.undefined.count("qel_alloc"));
+    EXPECT_TRUE(whole.defined.count("printint"));
+    EXPECT_FALSE(whole.defined.count("qel_alloc"));
+
+    // A weak reference may stay undefined, so it is none the library takes from others;
+    // a local symbol is neither taken nor given.
+    std::string weak = ours;
+    crafted_elf::set_binding(weak, "qel_alloc", STB_WEAK);
+    EXPECT_FALSE(qel::parse_elf(weak, "weak").undefined.count("qel_alloc"));
+    std::string local = ours;
+    crafted_elf::set_binding(local, "printint", STB_LOCAL);
+    EXPECT_FALSE(qel::parse_elf(local, "local").defined.count("printint"));
+    std::string weak_definition = ours;
+    crafted_elf::set_binding(weak_definition, "printint", STB_WEAK);
+    EXPECT_TRUE(qel::parse_elf(weak_definition, "weak").defined.count("printint"));
+
+    // The header alone, exactly the file, of either class.
+    std::string bare = ours.substr(0, sizeof(Elf64_Ehdr));
+    at<Elf64_Ehdr>(bare, 0)->e_phnum = 0;
+    at<Elf64_Ehdr>(bare, 0)->e_shnum = 0;
+    qel::ElfFile header_only = qel::parse_elf(bare, "bare");
+    EXPECT_TRUE(header_only.shared_object);
+    EXPECT_TRUE(header_only.soname.empty());
+    qel::ElfFile x32 = qel::parse_elf(crafted_elf::bare_32_bit_library(EM_X86_64), "x32");
+    EXPECT_EQ(x32.bits, 32);
+    EXPECT_EQ(x32.machine, EM_X86_64);
+    EXPECT_TRUE(x32.shared_object);
+    EXPECT_TRUE(x32.runs_here()) << "the machine decides, not the class";
+    EXPECT_EQ(qel::elf_class_bits(std::string(ELFMAG) + char(ELFCLASS32)), 32);
+    EXPECT_EQ(qel::elf_class_bits(std::string(ELFMAG) + char(ELFCLASS64)), 64);
+    EXPECT_EQ(qel::elf_class_bits(ELFMAG), 0);
+
+    // An interpreter that ends exactly at the file's end; a name at the last byte of its table.
+    std::string program = ours;
+    auto *segment = at<Elf64_Phdr>(program, at<Elf64_Ehdr>(program, 0)->e_phoff);
+    segment->p_type = PT_INTERP;
+    segment->p_offset = program.size() - 4;
+    segment->p_filesz = 4;
+    program.replace(program.size() - 4, 4, std::string("/ld\0", 4));
+    qel::ElfFile interpreted = qel::parse_elf(program, "program");
+    EXPECT_EQ(interpreted.interpreter, "/ld");
+    EXPECT_FALSE(interpreted.shared_object) << "a file with an interpreter is a program";
+    std::string executable = ours;
+    at<Elf64_Ehdr>(executable, 0)->e_type = ET_EXEC;
+    EXPECT_FALSE(qel::parse_elf(executable, "executable").shared_object);
+}
+
+// Our libtty's note segment ends with our mark, exactly where the segment does.  Each row moves one edge of
+// the reading of notes.
+TEST(ElfNotes, TheMarkIsReadUpToEachEdgeOfItsSegment) {
+    using crafted_elf::at;
+    const std::string ours = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtty.so.1");
+    auto note_segment = [](std::string &l) {
+        auto *header = at<Elf64_Ehdr>(l, 0);
+        for (int i = 0;; ++i) {
+            auto *segment = at<Elf64_Phdr>(l, header->e_phoff + i * sizeof(Elf64_Phdr));
+            if (segment->p_type == PT_NOTE) return segment;
+        }
+    };
+    // Where the mark's header lies in its segment (after the build id's note).
+    auto mark_at = [&](std::string &l) {
+        auto *segment = note_segment(l);
+        std::string_view notes(l.data() + segment->p_offset, segment->p_filesz);
+        return notes.find(std::string_view(qel_note_name, sizeof qel_note_name)) - 12;
+    };
+    auto mark = [&](std::string &l) { return at<std::uint32_t>(l, note_segment(l)->p_offset + mark_at(l)); };
+    struct Case {
+        const char *what;
+        std::function<void(std::string &)> patch;
+        std::string name;  // the mark's, as read
+        bool carried;
+    };
+    const Case cases[] = {
+        {"as built", [](std::string &) {}, qel_note_name, true},
+        {"a segment whose last note's descriptor is cut within its alignment",
+         [&](std::string &l) { note_segment(l)->p_filesz -= 3; }, qel_note_name, true},
+        {"a segment that ends before the last note's descriptor does",
+         [&](std::string &l) { note_segment(l)->p_filesz -= 4; }, qel_note_name, false},
+        {"a last note that is a header alone, exactly at the segment's end",
+         [&](std::string &l) {
+             mark(l)[0] = 0;  // no name
+             mark(l)[1] = 0;  // no descriptor
+             note_segment(l)->p_filesz = mark_at(l) + 12;
+         },
+         "", true},
+        {"a segment one byte short of that header",
+         [&](std::string &l) {
+             mark(l)[0] = 0;
+             mark(l)[1] = 0;
+             note_segment(l)->p_filesz = mark_at(l) + 11;
+         },
+         "", false},
+        {"notes read at 8-byte alignment, which misplaces the mark",
+         [&](std::string &l) { note_segment(l)->p_align = 8; }, qel_note_name, false},
+        {"a program's notes",
+         [&](std::string &l) {
+             auto *segment = at<Elf64_Phdr>(l, at<Elf64_Ehdr>(l, 0)->e_phoff);
+             segment->p_type = PT_INTERP;
+             segment->p_offset = 0;
+             segment->p_filesz = 1;
+         },
+         qel_note_name, false},
+    };
+    for (const Case &each : cases) {
+        std::string library = ours;
+        each.patch(library);
+        EXPECT_EQ(qel::parse_elf(library, "lib").carries_note(each.name, qel_note_type), each.carried)
+            << each.what;
+    }
 }
 
 // Whatever mix of libraries: our libqelrt takes the strings of another libtty or libtext
@@ -367,6 +553,26 @@ TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
         qel::write_file(fs::path(runtime.path()) / "libqelrt.so.1", library);
         cases.emplace_back(runtime.path(), "/libqelrt.so.1 " + message);
     }
+    // Files the reader takes that no program can load in place of the library: a program
+    // (ET_DYN with an interpreter), one of another machine, one of the programs' machine
+    // but the other class (x32), one without a SONAME.
+    std::string program = qel::read_file(fs::path(QEL_PROGRAM_DIR) / "minusone");
+    std::string other_machine = qel::read_file(independent / "libqelrt.so.1");
+    crafted_elf::at<Elf64_Ehdr>(other_machine, 0)->e_machine = EM_AARCH64;
+    std::string no_soname = qel::read_file(independent / "libqelrt.so.1");
+    crafted_elf::retag_dynamic(no_soname, DT_SONAME, DT_DEBUG);
+    const std::pair<std::string, std::string> unusable[] = {
+        {program, "is not a shared library"},
+        {other_machine, "is built for another machine than the programs (64-bit, machine 183)"},
+        {crafted_elf::bare_32_bit_library(EM_X86_64),
+         "is built for another machine than the programs (32-bit, machine 62)"},
+        {no_soname, "has the SONAME (none), the programs need libqelrt.so.1"},
+    };
+    for (const auto &[library, message] : unusable) {
+        const Runtime &runtime = crafted_runtimes.emplace_back(std::vector<std::string>{});
+        qel::write_file(fs::path(runtime.path()) / "libqelrt.so.1", library);
+        cases.emplace_back(runtime.path(), "/libqelrt.so.1 " + message);
+    }
     // A symbol the library keeps to itself defines nothing for the programs.
     for (unsigned char visibility : {STV_HIDDEN, STV_PROTECTED}) {
         std::string library = qel::read_file(fs::path(QEL_LIBRARY_DIR) / "libtext.so.1");
@@ -389,6 +595,59 @@ TEST(OtherRuntime, ALibraryThatCannotServeStopsTheRunWithOneLine) {
         EXPECT_EQ(result.how_it_ended(), "exit status 2") << kind;
         EXPECT_EQ(result.err,
                   "qelsuite: --runtime: cannot read " + dir + "/libqelrt.so.1: it is " + kind + "\n");
+    }
+}
+
+// A library that passes every check of its own but needs a library that no directory
+// holds would end every run at load (exit status 127): the loading check stops the run
+// first, naming the library and what it lacks, for each tool that shares the check and
+// for the reference runtime too.  A needed library that is there but not one the dynamic
+// linker can load stops it the same way.
+TEST(OtherRuntime, ALibraryWhoseOwnNeededLibraryIsMissingStopsTheRunWithOneLine) {
+    struct Case {
+        std::string library;
+        std::string needed;  // what it names; it comes to lack the name less its first 3 bytes
+        std::string program;
+    };
+    const Case cases[] = {
+        {"libqelrt.so.1", "libc.so.6", "minusone"},
+        {"libtty.so.1", "libqelrt.so.1", "intops"},
+        {"libtext.so.1", "libqelrt.so.1", "strings"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.library);
+        Runtime runtime({});
+        std::string library = qel::read_file(independent / each.library);
+        crafted_elf::cut_needed(library, each.needed, 3);
+        qel::write_file(fs::path(runtime.path()) / each.library, library);
+        std::string lacking = each.needed.substr(3);
+        std::string line = ": the dynamic linker finds no " + lacking + ", which " +
+                           (fs::canonical(runtime.path()) / each.library).string() + " needs\n";
+        struct Run {
+            std::string tool;
+            std::vector<std::string> arguments;
+            std::string expected_err;
+        };
+        const Run runs[] = {
+            {QEL_RUNNER, {"--runtime", runtime.path(), each.program}, "qelsuite: " + each.program + line},
+            {QEL_RUNNER,
+             {"--reference-runtime", runtime.path(), each.program},
+             "qelsuite: " + each.program + line},
+            {QEL_PROBE, {"--runtime", runtime.path()}, "qelprobe: qelprobe-call" + line},
+        };
+        for (const Run &run : runs) {
+            SCOPED_TRACE(testing::PrintToString(run.arguments));
+            auto result = launch(run.tool, run.arguments, {.timeout = std::chrono::seconds(120)});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2") << result.out;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, run.expected_err);
+        }
+        qel::write_file(fs::path(runtime.path()) / lacking, "not a library\n");
+        auto broken = run_suite({"--runtime", runtime.path(), each.program});
+        EXPECT_EQ(broken.how_it_ended(), "exit status 2") << broken.out;
+        EXPECT_EQ(broken.err, "qelsuite: " + each.program +
+                                  ": the dynamic linker cannot load it (exit status 127): " +
+                                  (fs::canonical(runtime.path()) / lacking).string() + ": file too short\n");
     }
 }
 

@@ -182,6 +182,36 @@ fs::path resolved_runtime_dir(const fs::path &named) {
                        visible(resolved.string()) + ", which cannot be used: " + why);
 }
 
+// Which of the objects the dynamic linker loaded (the program and the libraries it
+// found) names `soname` among its needed libraries: a library's own needed library that
+// is missing leaves every run of the program at load.
+std::string needer_of(const std::string &soname, const fs::path &program, const Loaded &loaded) {
+    std::vector<fs::path> objects{program};
+    for (const auto &[name, path] : loaded.paths) {
+        if (path != "not found") objects.push_back(path);
+    }
+    for (const auto &object : objects) {
+        try {
+            const auto needed = read_elf(object).needed;
+            if (std::find(needed.begin(), needed.end(), soname) != needed.end())
+                return fs::path(object).lexically_normal().string();
+        } catch (const std::runtime_error &) {
+            // not one the reader takes: it names nothing this check can use
+        }
+    }
+    return "";
+}
+
+// ": qelrt.so.1: file too short" of the dynamic linker's "error while loading shared
+// libraries: qelrt.so.1: file too short", or nothing where it said no such thing.
+std::string loader_complaint(const std::string &err) {
+    const std::string lead = "error while loading shared libraries: ";
+    auto at = err.find(lead);
+    if (at == std::string::npos) return "";
+    std::string rest = err.substr(at + lead.size());
+    return ": " + visible_inline(rest.substr(0, rest.find('\n')));
+}
+
 bool same_directory(const fs::path &file, const fs::path &directory) {
     std::error_code error;
     fs::path a = fs::canonical(fs::absolute(file).parent_path(), error);
@@ -327,6 +357,11 @@ void verify_loading(const RuntimeSelection &selection, const fs::path &program,
     launch.environment["LD_BIND_NOW"] = "1";
     launch.environment["LD_WARN"] = "1";
     ProcessResult listing = run_process(launch);
+    // A linker that stopped listed only part of what it loads: what it says is the reason.
+    if (!listing.exited || listing.exit_status != 0) {
+        throw RuntimeError(name + ": the dynamic linker cannot load it (" + listing.how_it_ended() + ")" +
+                           loader_complaint(listing.err));
+    }
     Loaded loaded = parse_list(listing.out + "\n" + listing.err);
     for (const auto &library : selection.libraries) {
         if (std::find(elf.needed.begin(), elf.needed.end(), library.soname) == elf.needed.end()) continue;
@@ -340,11 +375,14 @@ void verify_loading(const RuntimeSelection &selection, const fs::path &program,
                                library.directory.lexically_normal().string());
         }
     }
+    for (const auto &[soname, path] : loaded.paths) {
+        if (path != "not found") continue;
+        std::string needer = needer_of(soname, program, loaded);
+        throw RuntimeError(name + ": the dynamic linker finds no " + soname +
+                           (needer.empty() ? "" : ", which " + needer + " needs"));
+    }
     if (!loaded.undefined.empty()) {
         throw RuntimeError(name + ": the dynamic linker leaves undefined " + joined(loaded.undefined));
-    }
-    if (!listing.exited || listing.exit_status != 0) {
-        throw RuntimeError(name + ": the dynamic linker cannot load it (" + listing.how_it_ended() + ")");
     }
 }
 
