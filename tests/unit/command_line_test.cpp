@@ -21,6 +21,7 @@ struct Tool {
 const Tool qelsuite{"qelsuite", QEL_RUNNER, "QELSUITE_OPTS"};
 const Tool qelprobe{"qelprobe", QEL_PROBE, "QELPROBE_OPTS"};
 const Tool qeltrace{"qeltrace", QEL_TRACE_COMMAND, "QELTRACE_OPTS"};
+const Tool qelgen{"qelgen", QEL_GENERATOR, "QELGEN_OPTS"};
 
 struct Case {
     const Tool &tool;
@@ -668,6 +669,37 @@ TEST(CommandLine, TwoReportsNamedToOneFileAreRefused) {
         EXPECT_EQ(result.err, hint(each.tool, each.message + ": each report needs a file of its own"));
         EXPECT_EQ(result.out, "") << "nothing ran";
         EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+// The options the tools that run cases share are one rule each: every tool refuses the
+// same bad value with the same message, whichever tool it is given to.
+TEST(CommandLine, TheToolsThatRunCasesRefuseTheSameValuesAlike) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+        {{"-j0"}, "-j: '0' is not a number of jobs from 1 to 1024"},
+        {{"--jobs", "1025"}, "-j: '1025' is not a number of jobs from 1 to 1024"},
+        {{"-j", "+4"}, "-j: '+4' is not a number of jobs from 1 to 1024"},
+        {{"--timeout", "0.0009"}, "--timeout: '0.0009' is not a number of seconds from 0.001 to 86400"},
+        {{"--timeout=nan"}, "--timeout: 'nan' is not a number of seconds from 0.001 to 86400"},
+        {{"--timeout", "86401"}, "--timeout: '86401' is not a number of seconds from 0.001 to 86400"},
+        {{"--max-failures", "0"}, "--max-failures: '0' is not a count from 1"},
+        {{"--max-failures=-1"}, "--max-failures: '-1' is not a count from 1"},
+        {{"--strict"}, "--strict needs --runtime DIR"},
+        {{"--runtime", "/nonexistent"}, "--runtime: no directory /nonexistent"},
+        {{"--junit-suite"}, "--junit-suite needs a value"},
+        {{"--fail-fast=1"}, "--fail-fast takes no value"},
+    };
+    for (const Tool *tool : {&qelsuite, &qelprobe, &qelgen}) {
+        for (const auto &[arguments, message] : refusals) {
+            SCOPED_TRACE(std::string(tool->name) + " " + arguments.front());
+            qel::ProcessResult result = run({*tool, arguments, "", 2, {}, "", ""});
+            EXPECT_EQ(result.how_it_ended(), "exit status 2");
+            std::string expected = message.starts_with("--runtime: ")
+                                       ? std::string(tool->name) + ": " + message + "\n"
+                                       : hint(*tool, message);
+            EXPECT_EQ(result.err, expected);
+            EXPECT_EQ(result.out, "");
+        }
     }
 }
 

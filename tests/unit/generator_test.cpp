@@ -3,6 +3,7 @@
 // its report naming the call that went wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,20 @@ TEST(Qelgen, ACommandLineItCannotFollowIsOneLineAndStatus2) {
         EXPECT_EQ(result.how_it_ended(), "exit status 2") << usage.message;
         EXPECT_EQ(result.err, usage.message);
     }
+}
+
+// qelgen takes no more seeds at once than its descriptors allow, whatever -j asks,
+// rather than failing for want of them.
+TEST(Qelgen, FewDescriptorsLimitTheJobs) {
+    qel::TemporaryDirectory scratch{"scratch"};
+    qel::ProcessResult result =
+        launch("/bin/sh",
+               {"-c", "ulimit -n 40 && TMPDIR=" + scratch.path().string() + " exec \"$0\" \"$@\"",
+                QEL_GENERATOR, "-j", "1024", "--seeds", "1-60", "--no-reduce"},
+               {.timeout = std::chrono::seconds(300)});
+    EXPECT_EQ(result.how_it_ended(), "exit status 0") << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "a temporary directory was left";
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 #include "generator_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <sstream>
-#include <thread>
 
-#include "command_line.h"
 #include "help_text.h"
-#include "runtime_selection.h"
 
 namespace qel::generator {
 
@@ -61,6 +57,7 @@ ToolHelp generator_help() {
 
 CommandLine generator_command_line(GeneratorOptions &options) {
     CommandLine line{"qelgen", "QELGEN_OPTS", {}, {}, false, generator_help()};
+    CaseOptionRows rows(options, "seed", "seeds");
     line.options = {
         value_option({"--seeds"}, {"A-B", "the seeds to run (default: 1-1000)"},
                      [&](const std::string &value) { options.seeds = parse_range(value); }),
@@ -72,13 +69,11 @@ CommandLine generator_command_line(GeneratorOptions &options) {
         flag_option({"--emit-c"},
                     {"", "print the program of --seed N as C, its input in a comment, and exit"},
                     options.emit_c),
-        value_option(
-            {"--runtime"},
+        rows.runtime(
             {"DIR",
              "judge the libraries DIR holds, ours for the others; each is checked first (SONAME, every "
-             "operation), as qelsuite does"},
-            [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }),
-        flag_option({"--strict"}, {"", "with --runtime: take none of ours"}, options.strict_runtime),
+             "operation), as qelsuite does"}),
+        rows.strict({"", "with --runtime: take none of ours"}),
         value_option(
             {"--wrap"},
             {"COMMAND", "run each program through COMMAND (words split at blanks), such as an emulator"},
@@ -92,10 +87,9 @@ CommandLine generator_command_line(GeneratorOptions &options) {
             {"--reduce"}, {"N", "reduce the first N failing seeds' programs (default 3)"},
             [&](const std::string &value) { options.reduced_seeds = parse_count("--reduce", value); }),
         action_option({"--no-reduce"}, {"", "reduce none (--reduce 0)"}, [&] { options.reduced_seeds = 0; }),
-        path_option({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
-        value_option({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelgen)"},
-                     [&](const std::string &value) { options.junit_suite = value; }),
-        path_option({"--json"}, {"FILE", "also write the results as JSON to FILE"}, options.json_file),
+        rows.junit(),
+        rows.junit_suite(),
+        rows.json(),
         path_option({"--baseline"},
                     {"FILE",
                      "the seeds FILE lists are known to fail: they do not fail the run, and one of them that "
@@ -103,24 +97,16 @@ CommandLine generator_command_line(GeneratorOptions &options) {
                     options.baseline_file),
         path_option({"--write-baseline"}, {"FILE", "write the failing seeds to FILE"},
                     options.write_baseline_file),
-        value_option({"-j", "--jobs"},
-                     {"N", "run N seeds at a time, 1 to 1024 (default: the number of CPUs)"},
-                     [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }),
-        value_option({"--timeout"}, {"SECONDS", "a run's time limit, at least 0.001 (default 10)"},
-                     [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }),
-        value_option({"--max-failures"}, {"N", "start no seed once N have failed"},
-                     [&](const std::string &value) {
-                         options.limits.max_failures = parse_count("--max-failures", value);
-                     }),
-        action_option({"-x", "--fail-fast"}, {"", "stop at the first seed that fails (--max-failures 1)"},
-                      [&] { options.limits.max_failures = 1; }),
-        flag_option({"--list"}, {"", "print the chosen seeds' cases and exit"}, options.list),
-        flag_option({"-v", "--verbose"}, {"", "a line for every seed, not only for those that fail"},
-                    options.verbose),
-        flag_option({"-h", "--help"}, {"", "print this and exit"}, options.help),
-        flag_option({"--version"}, {"", "print the version and exit"}, options.version),
+        rows.jobs(),
+        rows.timeout({"SECONDS", "a run's time limit, at least 0.001 (default 10)"}),
+        rows.max_failures(),
+        rows.fail_fast(),
+        rows.list({"", "print the chosen seeds' cases and exit"}),
+        rows.verbose({"", "a line for every seed, not only for those that fail"}),
+        rows.help(),
+        rows.version(),
     };
-    insert_after(line, "--timeout", selection_options(options.selection, "seeds", "qelgen"));
+    insert_after(line, "--timeout", rows.selection());
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     return line;
 }
@@ -132,13 +118,8 @@ void print_generator_usage(std::FILE *stream) {
 
 GeneratorOptions parse_generator_options(int argc, char **argv) {
     GeneratorOptions options;
-    options.selection.in_pattern_order = false;
-    options.limits.jobs = std::max(1u, std::thread::hardware_concurrency());
-    CommandLine line = generator_command_line(options);
-    read_command_line(line, argc, argv);
+    read_case_options(generator_command_line(options), options, argc, argv);
     if (options.help || options.version) return options;
-    read_failed_cases(options.selection, "qelgen");
-    if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.emit_c && options.seeds.first != options.seeds.last)
         throw UsageError("--emit-c prints one program: give it --seed N");
     if (options.limits.max_failures != 0 && options.write_baseline_file)

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "name_selection.h"
-#include "scheduler.h"
+#include "case_options.h"
 
 namespace qel::generator {
 
@@ -21,26 +20,16 @@ struct SeedRange {
 
 inline constexpr SeedRange default_seeds{1, 1000};
 
-struct GeneratorOptions {
-    std::optional<std::filesystem::path> runtime_dir;
-    bool strict_runtime = false;
+struct GeneratorOptions : CaseOptions {
+    GeneratorOptions() : CaseOptions("qelgen", std::chrono::seconds(10)) {}
+
     SeedRange seeds = default_seeds;
     bool emit_c = false;
-    bool list = false;
     std::size_t reduced_seeds = 3;  // the first failing seeds reduced
-    bool verbose = false;
-    std::optional<std::filesystem::path> junit_file;
-    std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> baseline_file;
     std::optional<std::filesystem::path> write_baseline_file;
     std::optional<std::filesystem::path> cache_dir;  // our runtime's runs kept here between runs
-    std::string junit_suite = "qelgen";
-    std::vector<std::string> wrapper;  // --wrap, split at blanks
-    std::chrono::nanoseconds timeout = std::chrono::seconds(10);
-    SchedulerLimits limits;
-    NameSelection selection;
-    bool help = false;
-    bool version = false;
+    std::vector<std::string> wrapper;                // --wrap, split at blanks
 };
 
 // qelgen's table of options, read into `options`; --help is made from it.

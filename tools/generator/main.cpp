@@ -30,6 +30,10 @@ namespace {
 constexpr int passed_status = 0;
 constexpr int failed_status = 1;
 
+// A seed runs one program at a time, which holds its pipes, its input and the descriptor
+// it is watched by, beside the files of its run: ten at most.
+constexpr unsigned descriptors_per_seed = 10;
+
 fs::path interpreter() {
     fs::path program = default_program_dir() / "qelgen-run";
     if (!fs::exists(program)) throw std::runtime_error("the interpreter " + program.string() + " is missing");
@@ -149,7 +153,7 @@ int generate_and_judge(const GeneratorOptions &options, ToolRun &state) {
     std::vector<std::optional<SeedOutcome>> outcomes(cases.size());
     auto known = [&](std::uint64_t seed) { return baseline && baseline->failing.contains(seed); };
     std::vector<SeedOutcome> handed_on;
-    Scheduler scheduler(cases.size(), options.limits);
+    Scheduler scheduler(cases.size(), options.limits_within_descriptors(descriptors_per_seed));
     SchedulerWork work;
     work.run = [&](std::size_t index) {
         outcomes[index] = run_seed(seed_of(cases[index]), setup);

@@ -10,8 +10,6 @@ namespace qel {
 
 namespace {
 
-constexpr unsigned most_jobs = 1024;
-
 const OptionSpec *find_option(const CommandLine &line, const std::string &name) {
     for (const auto &option : line.options) {
         if (std::find(option.names.begin(), option.names.end(), name) != option.names.end()) return &option;

@@ -89,6 +89,8 @@ void report_usage_error(const std::string &tool, const std::string &message);
 void print_version(const std::string &tool);
 
 // The values every tool reads the same way; each throws UsageError naming the option.
+// -j takes from 1 to `most_jobs`.
+inline constexpr unsigned most_jobs = 1024;
 unsigned parse_jobs(const std::string &option, const std::string &text);
 std::chrono::nanoseconds parse_seconds(const std::string &option, const std::string &text);
 std::size_t parse_count(const std::string &option, const std::string &text);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "baseline.h"
-#include "job_limit.h"
 #include "json_report.h"
 #include "junit_report.h"
 #include "layout.h"
@@ -59,7 +58,7 @@ qel::Baseline classes_on_reference_runtime(const qel::ProbeOptions &options,
         program,
         reference.environment,
         options.timeout,
-        {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case), 0},
+        {options.limits_within_descriptors(descriptors_per_case).jobs, 0},
         [](const qel::ProbeCase &, const qel::ProbeResult &) { return false; },
         [&](std::size_t index, qel::ProbeResult result) { results[index] = std::move(result); }};
     qel::run_cases(cases, setup);
@@ -115,8 +114,7 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     qel::ProbeSetup setup{program,
                           runtime.environment,
                           options.timeout,
-                          {qel::jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_case),
-                           options.limits.max_failures},
+                          options.limits_within_descriptors(descriptors_per_case),
                           [&](const qel::ProbeCase &probe, const qel::ProbeResult &result) {
                               return standing(probe, result).fails();
                           },

@@ -1,11 +1,8 @@
 #include "probe_options.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "help_text.h"
-#include "runtime_selection.h"
 
 namespace qel {
 
@@ -39,30 +36,22 @@ ToolHelp probe_help() {
 
 CommandLine probe_command_line(ProbeOptions &options) {
     CommandLine line{"qelprobe", "QELPROBE_OPTS", {}, {}, false, probe_help()};
+    CaseOptionRows rows(options, "case", "cases");
     line.options = {
-        value_option(
-            {"--runtime"},
+        rows.runtime(
             {"DIR",
              "probe the libraries DIR holds, ours for the others; each is checked first (SONAME, every "
-             "operation), as qelsuite does"},
-            [&](const std::string &value) { options.runtime_dir = runtime_dir_named(value); }),
-        flag_option(
-            {"--strict"},
-            {"", "with --runtime: take none of ours; DIR lacking one of the three libraries is an error"},
-            options.strict_runtime),
-        value_option(
-            {"--reference-runtime"},
+             "operation), as qelsuite does"}),
+        rows.strict(
+            {"", "with --runtime: take none of ours; DIR lacking one of the three libraries is an error"}),
+        rows.reference_runtime(
             {"DIR",
-             "compare each case's class with the class it has on the runtime DIR holds (ours for the "
-             "rest), as with --baseline"},
-            [&](const std::string &value) { options.reference_runtime_dir = runtime_dir_named(value); }),
-        value_option({"--preload"},
-                     {"LIB", "preload the library LIB in every case (repeatable), such as a debugging shim"},
-                     [&](const std::string &value) { options.preload.push_back(preload_library(value)); }),
-        path_option({"--junit"}, {"FILE", "also write the results as JUnit XML to FILE"}, options.junit_file),
-        value_option({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelprobe)"},
-                     [&](const std::string &value) { options.junit_suite = value; }),
-        path_option({"--json"}, {"FILE", "also write the results as JSON to FILE"}, options.json_file),
+             "compare each case's class with the class it has on the runtime DIR holds (ours "
+             "for the rest), as with --baseline"}),
+        rows.preload({"LIB", "preload the library LIB in every case (repeatable), such as a debugging shim"}),
+        rows.junit(),
+        rows.junit_suite(),
+        rows.json(),
         path_option(
             {"--baseline"},
             {"FILE",
@@ -70,31 +59,18 @@ CommandLine probe_command_line(ProbeOptions &options) {
             options.baseline_file),
         path_option({"--write-baseline"}, {"FILE", "write each case's class to FILE, to compare with later"},
                     options.write_baseline_file),
-        value_option({"-j", "--jobs"},
-                     {"N", "run N cases at a time, 1 to 1024 (default: the number of CPUs)"},
-                     [&](const std::string &value) { options.limits.jobs = parse_jobs("-j", value); }),
-        value_option({"--timeout"}, {"SECONDS", "a case's time limit, at least 0.001 (default 5)"},
-                     [&](const std::string &value) { options.timeout = parse_seconds("--timeout", value); }),
-        value_option({"--max-failures"}, {"N", "start no case once N have failed"},
-                     [&](const std::string &value) {
-                         options.limits.max_failures = parse_count("--max-failures", value);
-                     }),
-        action_option({"-x", "--fail-fast"}, {"", "stop at the first case that fails (--max-failures 1)"},
-                      [&] { options.limits.max_failures = 1; }),
-        flag_option({"--list"}, {"", "print the cases and exit"}, options.list),
-        flag_option({"-v", "--verbose"}, {"", "show each case's time"}, options.verbose),
-        flag_option({"-q", "--quiet"}, {"", "show only the cases that fail the run, then the summary"},
-                    options.quiet),
-        value_option(
-            {"--color"},
-            {"WHEN",
-             "colour the classes: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
-             "pipe), always or never"},
-            [&](const std::string &value) { options.color = parse_color(value); }),
-        flag_option({"-h", "--help"}, {"", "print this and exit"}, options.help),
-        flag_option({"--version"}, {"", "print the version and exit"}, options.version),
+        rows.jobs(),
+        rows.timeout({"SECONDS", "a case's time limit, at least 0.001 (default 5)"}),
+        rows.max_failures(),
+        rows.fail_fast(),
+        rows.list({"", "print the cases and exit"}),
+        rows.verbose({"", "show each case's time"}),
+        rows.quiet({"", "show only the cases that fail the run, then the summary"}),
+        rows.color("classes"),
+        rows.help(),
+        rows.version(),
     };
-    insert_after(line, "--timeout", selection_options(options.selection, "cases", "qelprobe"));
+    insert_after(line, "--timeout", rows.selection());
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     return line;
 }
@@ -106,13 +82,8 @@ void print_probe_usage(std::FILE *stream) {
 
 ProbeOptions parse_probe_options(int argc, char **argv) {
     ProbeOptions options;
-    options.selection.in_pattern_order = true;  // the report follows the cases as asked
-    options.limits.jobs = std::max(1u, std::thread::hardware_concurrency());
-    CommandLine line = probe_command_line(options);
-    read_command_line(line, argc, argv);
+    read_case_options(probe_command_line(options), options, argc, argv);
     if (options.help || options.version) return options;
-    read_failed_cases(options.selection, "qelprobe");
-    if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.reference_runtime_dir && options.baseline_file)
         throw UsageError(
             "--reference-runtime and --baseline each give the classes to compare with: take one");

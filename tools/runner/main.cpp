@@ -16,7 +16,6 @@
 
 #include "escape.h"
 #include "interruption.h"
-#include "job_limit.h"
 #include "json_report.h"
 #include "junit_report.h"
 #include "keep_output.h"
@@ -28,6 +27,7 @@
 #include "selection.h"
 #include "stop_reason.h"
 #include "suite.h"
+#include "suite_plan.h"
 #include "table.h"
 #include "tool_main.h"
 
@@ -39,16 +39,6 @@ namespace {
 // Each run holds a dozen descriptors at most (its pipes, its input, its directories),
 // and so does the loader's question asked beside the runs.
 constexpr unsigned descriptors_per_run = 12;
-
-// Checks the runtime's libraries before anything runs, and passes its environment to
-// every run.  Where each program loads them from is asked as the suite goes (admit).
-RuntimeSelection choose_runtime(Options &options, const std::vector<fs::path> &programs) {
-    RuntimeSelection selection =
-        select_runtime(options.runtime_dir, default_library_dir(), programs, options.strict_runtime);
-    preload_in_runs(selection, options.preload);
-    options.run.environment = selection.environment;
-    return selection;
-}
 
 // A report or kept output that can no longer be written ends the runs in progress and
 // starts no more.
@@ -73,7 +63,7 @@ void end_of_run(const Options &options, const std::vector<ProgramResult> &result
     check_standard_output();
 }
 
-int run(Options &options, ToolRun &state) {
+int run(const Options &options, ToolRun &state) {
     RunReport &report = state.report;
     report.suite.name = options.junit_suite;
     report.totals = suite_totals();
@@ -95,30 +85,24 @@ int run(Options &options, ToolRun &state) {
         std::fputs(case_listing(options, expectations).c_str(), stdout);
         return 0;
     }
-    if (options.expect_fail_file)
-        options.judging.expected_failures = read_name_list(*options.expect_fail_file, all);
-    if (options.keep.dir) prepare_keep_dir(*options.keep.dir);
-    options.run.outputs_kept = options.keep.dir.has_value();
-    RuntimeSelection runtime = choose_runtime(options, programs);
-    report.suite.properties = {{"runtime", runtime.description()},
-                               {"level", level_name(options.judging.level)}};
-    std::optional<RuntimeSelection> reference;
-    if (options.reference_runtime_dir) {
-        reference = select_runtime(options.reference_runtime_dir, default_library_dir(), programs);
-        preload_in_runs(*reference, options.preload);
-        options.judging.reference_environment = reference->environment;
-        report.suite.properties.push_back({"reference_runtime", reference->description()});
-    }
+    // The runtime is checked before anything runs; where each program loads it from is
+    // asked as the suite goes (admit).
+    const SuitePlan plan = plan_suite(options, all, programs, [&](const RuntimeSelection &runtime) {
+        report.suite.properties = {{"runtime", runtime.description()}, {"level", level_name(options.level)}};
+    });
+    const RuntimeSelection &runtime = plan.runtime;
+    const std::optional<RuntimeSelection> &reference = plan.reference;
+    if (reference) report.suite.properties.push_back({"reference_runtime", reference->description()});
 
     LiveTable table(terminal.progress);
     std::vector<ProgramResult> results;
     SuiteHooks hooks;
     std::set<fs::path> asked;  // each program once, however many cases run it
     hooks.admit = [&](const Expectation &expectation) {
-        fs::path program = options.run.program_dir / expectation.program;
+        fs::path program = options.program_dir / expectation.program;
         if (!fs::exists(program) || !asked.insert(program).second) return;
-        verify_loading(runtime, program, options.run.wrapper);
-        if (reference) verify_loading(*reference, program, options.run.wrapper);
+        verify_loading(runtime, program, options.wrapper);
+        if (reference) verify_loading(*reference, program, options.wrapper);
     };
     hooks.on_admitted = [&] {
         stopping_runs([&] {
@@ -140,11 +124,9 @@ int run(Options &options, ToolRun &state) {
         });
     };
     hooks.on_progress = [&](const Progress &progress) { table.show(progress); };
-    SchedulerLimits limits{jobs_the_descriptors_allow(options.limits.jobs, descriptors_per_run),
-                           options.limits.max_failures};
+    SchedulerLimits limits = options.limits_within_descriptors(descriptors_per_run);
     try {
-        report.not_started =
-            check_suite(expectations, options.run, options.judging, limits, hooks).not_started;
+        report.not_started = check_suite(expectations, plan.run, plan.judging, limits, hooks).not_started;
     } catch (const Interrupted &interrupted) {
         table.clear_progress();
         std::printf("\ninterrupted by %s: %zu of %zu programs checked; %s", strsignal(interrupted.signal()),

@@ -1,13 +1,11 @@
 #include "options.h"
 
 #include <sstream>
-#include <thread>
 
 #include "escape.h"
 #include "help_text.h"
 #include "layout.h"
 #include "loader_path.h"
-#include "runtime_selection.h"
 
 namespace qel {
 
@@ -61,11 +59,6 @@ std::optional<TracerPreload> chosen_tracer(const std::optional<std::filesystem::
     }
 }
 
-unsigned cpu_count() {
-    unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : count;
-}
-
 ToolHelp suite_help() {
     return {
         "[PROGRAM...]",
@@ -89,35 +82,29 @@ ToolHelp suite_help() {
 
 CommandLine suite_command_line(Options &options, bool &reference) {
     CommandLine line{"qelsuite", "QELSUITE_OPTS", {}, {}, false, suite_help()};
+    CaseOptionRows rows(options, "program", "programs");
     line.options = {
-        value_option(
-            {"--runtime"},
+        rows.runtime(
             {"DIR",
              "use the libqelrt.so.1, libtty.so.1 and libtext.so.1 that DIR holds, ours for any it lacks; "
              "judge at the required level",
-             "Which runtime, and how strictly"},
-            [&](const std::string &v) { options.runtime_dir = runtime_dir_named(v); }),
-        flag_option(
-            {"--strict"},
-            {"",
-             "with --runtime: take none of ours; DIR lacking a library the chosen programs need is an error"},
-            options.strict_runtime),
+             "Which runtime, and how strictly"}),
+        rows.strict({"",
+                     "with --runtime: take none of ours; DIR lacking a library the chosen programs need is "
+                     "an error"}),
         flag_option({"--reference"},
                     {"",
                      "judge at the reference level (our runtime's own choices) also with --runtime; without "
                      "--runtime it is the default"},
                     reference),
-        value_option({"--reference-runtime"},
-                     {"DIR",
-                      "judge the reference level against the runs of the runtime DIR holds (ours for any "
-                      "library it lacks) instead of our expected outcomes"},
-                     [&](const std::string &v) { options.reference_runtime_dir = runtime_dir_named(v); }),
-        flag_option(
-            {"--list"},
+        rows.reference_runtime(
+            {"DIR",
+             "judge the reference level against the runs of the runtime DIR holds (ours for "
+             "any library it lacks) instead of our expected outcomes"}),
+        rows.list(
             {"",
              "print the programs, with the libraries each links, and exit; with -v, what each program checks",
-             "Which programs"},
-            options.list),
+             "Which programs"}),
         flag_option({"--returning"}, {"", "only the programs expected to return normally (status 0)"},
                     options.returning_only),
         value_option({"--expect-fail"},
@@ -125,38 +112,30 @@ CommandLine suite_command_line(Options &options, bool &reference) {
                       "programs expected to fail, one a line (# comments): they report XFAIL; one that "
                       "passes reports XPASS and fails the run"},
                      [&](const std::string &v) { options.expect_fail_file = v; }),
-        value_option(
-            {"--max-failures"}, {"N", "start no program once N have failed"},
-            [&](const std::string &v) { options.limits.max_failures = parse_count("--max-failures", v); }),
-        action_option({"-x", "--fail-fast"}, {"", "stop at the first program that fails (--max-failures 1)"},
-                      [&] { options.limits.max_failures = 1; }),
-        value_option(
-            {"-j", "--jobs"},
+        rows.max_failures(),
+        rows.fail_fast(),
+        rows.jobs(
             {"N",
              "at most N runs at a time, a program's three runs among them, 1 to 1024 (default: the number "
              "of CPUs)",
-             "How to run them"},
-            [&](const std::string &v) { options.limits.jobs = parse_jobs("-j", v); }),
-        value_option({"--timeout"}, {"SEC", "time limit of one run, at least 0.001 (default: 10)"},
-                     [&](const std::string &v) { options.run.timeout = parse_seconds("--timeout", v); }),
+             "How to run them"}),
+        rows.timeout({"SEC", "time limit of one run, at least 0.001 (default: 10)"}),
         value_option({"--capture-limit"},
                      {"SIZE",
                       "the most each run may write to stdout and to stderr, such as 64K or 16M (default: "
                       "16M); more ends the run"},
-                     [&](const std::string &v) { options.run.capture_limit = parse_size(v); }),
-        value_option(
-            {"--preload"},
+                     [&](const std::string &v) { options.capture_limit = parse_size(v); }),
+        rows.preload(
             {"LIB",
              "preload the library LIB in every run (repeatable), after the tracer in the traced run, "
-             "such as a debugging shim"},
-            [&](const std::string &v) { options.preload.push_back(preload_library(v)); }),
+             "such as a debugging shim"}),
         value_option({"--wrap"},
                      {"COMMAND",
                       "run each program through COMMAND (words split at blanks), such as \"valgrind -q "
                       "--error-exitcode=99\""},
                      [&](const std::string &v) {
-                         options.run.wrapper = split_command(v);
-                         if (options.run.wrapper.empty()) throw UsageError("--wrap needs a command");
+                         options.wrapper = split_command(v);
+                         if (options.wrapper.empty()) throw UsageError("--wrap needs a command");
                      }),
         action_option({"--no-trace"}, {"", "do not run the programs under the tracer"},
                       [&] { options.tracer_library.reset(); }),
@@ -167,44 +146,30 @@ CommandLine suite_command_line(Options &options, bool &reference) {
                      }),
         value_option({"--programs"}, {"DIR", "the programs to run (default: the suite's own)"},
                      [&](const std::string &v) {
-                         options.run.program_dir = std::filesystem::absolute(v).lexically_normal();
+                         options.program_dir = std::filesystem::absolute(v).lexically_normal();
                      }),
         value_option({"--expected"}, {"DIR", "the expected outcomes (default: the suite's own)"},
                      [&](const std::string &v) { options.expected_dir = v; }),
-        flag_option({"-v", "--verbose"},
-                    {"", "show each program's time and every difference in full", "What to write"},
-                    options.verbose),
-        flag_option({"-q", "--quiet"},
-                    {"", "show only the programs that fail the run, their details and the counts"},
-                    options.quiet),
-        value_option(
-            {"--color"},
-            {"WHEN",
-             "colour the verdicts: auto (on a terminal, unless NO_COLOR is set; FORCE_COLOR also in a "
-             "pipe), always or never"},
-            [&](const std::string &v) { options.color = parse_color(v); }),
-        value_option({"--junit"},
-                     {"FILE",
-                      "also write the results to FILE as JUnit XML (also when the run cannot go on: then "
-                      "with an error case that says why)"},
-                     [&](const std::string &v) { options.junit_file = v; }),
-        value_option({"--json"},
-                     {"FILE",
-                      "also write the results to FILE as one JSON object (also when the run cannot go on: "
-                      "then with an error member that says why)"},
-                     [&](const std::string &v) { options.json_file = v; }),
+        rows.verbose({"", "show each program's time and every difference in full", "What to write"}),
+        rows.quiet({"", "show only the programs that fail the run, their details and the counts"}),
+        rows.color("verdicts"),
+        rows.junit({"FILE",
+                    "also write the results to FILE as JUnit XML (also when the run cannot go on: then "
+                    "with an error case that says why)"}),
+        rows.json({"FILE",
+                   "also write the results to FILE as one JSON object (also when the run cannot go on: "
+                   "then with an error member that says why)"}),
         value_option({"--keep-output"},
                      {"DIR",
                       "save the stdout, stderr, result file and trace of every run of each failing program, "
                       "and a shell command that repeats the run, under DIR/PROGRAM/"},
                      [&](const std::string &v) { options.keep.dir = v; }),
         flag_option({"--keep-output-all"}, {"", "with --keep-output: of every program"}, options.keep.all),
-        value_option({"--junit-suite"}, {"NAME", "the JUnit test suite's name (default: qelsuite)"},
-                     [&](const std::string &v) { options.junit_suite = v; }),
-        flag_option({"-h", "--help"}, {"", "print this and exit"}, options.help),
-        flag_option({"--version"}, {"", "print the version and exit"}, options.version),
+        rows.junit_suite(),
+        rows.help(),
+        rows.version(),
     };
-    insert_after(line, "--expect-fail", selection_options(options.selection, "programs", "qelsuite"));
+    insert_after(line, "--expect-fail", rows.selection());
     line.operand = [&](const std::string &word) { options.selection.patterns.push_back(word); };
     return line;
 }
@@ -217,20 +182,16 @@ void print_usage(std::FILE *stream) {
 
 Options parse_options(int argc, char **argv) {
     Options options;
-    options.run.program_dir = default_program_dir();
+    options.program_dir = default_program_dir();
     options.tracer_library = default_tracer_library();
     options.expected_dir = default_expected_dir();
-    options.limits.jobs = cpu_count();
     bool reference = false;
-    CommandLine line = suite_command_line(options, reference);
-    read_command_line(line, argc, argv);
+    read_case_options(suite_command_line(options, reference), options, argc, argv);
     bool at_reference = reference || options.reference_runtime_dir || !options.runtime_dir;
-    options.judging.level = at_reference ? Level::reference : Level::required;
+    options.level = at_reference ? Level::reference : Level::required;
     if (options.help || options.version) return options;
-    read_failed_cases(options.selection, "qelsuite");
-    if (options.strict_runtime && !options.runtime_dir) throw UsageError("--strict needs --runtime DIR");
     if (options.keep.all && !options.keep.dir) throw UsageError("--keep-output-all needs --keep-output DIR");
-    options.run.tracer = chosen_tracer(options.tracer_library, options.own_tracer);
+    options.tracer = chosen_tracer(options.tracer_library, options.own_tracer);
     return options;
 }
 

@@ -1,4 +1,5 @@
-// The runner's command line.
+// The runner's command line: what it asks for, as it was given.  The run itself is made
+// from it once the runtime is chosen (suite_plan.h).
 #pragma once
 
 #include <cstdio>
@@ -7,42 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "case_options.h"
 #include "check.h"
 #include "command_line.h"
 #include "keep_output.h"
-#include "name_selection.h"
-#include "runs.h"
-#include "scheduler.h"
-#include "terminal_style.h"
+#include "process.h"
+#include "tracer_preload.h"
 
 namespace qel {
 
-struct Options {
-    RunSettings run;  // its environment is filled in once the runtime is chosen
-    Judging judging;
+struct Options : CaseOptions {
+    Options() : CaseOptions("qelsuite", ProcessSpec{}.timeout) {}
+
+    Level level = Level::reference;  // the level the programs are judged at
     KeepChoice keep;
+    std::filesystem::path program_dir;
     std::filesystem::path expected_dir;
     // The tracer's library as the command line chose it (none: --no-trace), and whether it
-    // is the suite's own, alone in its folder; the runs take it as run.tracer.
+    // is the suite's own, alone in its folder; the runs preload `tracer`, made from them.
     std::optional<std::filesystem::path> tracer_library;
     bool own_tracer = true;
-    std::optional<std::filesystem::path> runtime_dir;
-    std::vector<std::filesystem::path> preload;                  // --preload: libraries every run preloads
-    std::optional<std::filesystem::path> reference_runtime_dir;  // the reference level's runtime; none: ours
-    bool strict_runtime = false;  // every library the programs need from runtime_dir
-    std::optional<std::filesystem::path> junit_file;
-    std::optional<std::filesystem::path> json_file;
+    std::optional<TracerPreload> tracer;
+    std::size_t capture_limit = default_capture_limit;  // of each of stdout and stderr, per run
+    std::vector<std::string> wrapper;                   // --wrap: a command that runs each program
     std::optional<std::filesystem::path> expect_fail_file;
-    std::string junit_suite = "qelsuite";  // the JUnit test suite's name
-    NameSelection selection;
-    SchedulerLimits limits;       // its jobs are runs at a time: a program's three runs are three
     bool returning_only = false;  // only the programs expected to return normally
-    bool list = false;
-    bool verbose = false;
-    bool quiet = false;
-    ColorChoice color = ColorChoice::automatic;
-    bool help = false;
-    bool version = false;
 };
 
 // The command line after the words of QELSUITE_OPTS.  Throws UsageError for anything it

@@ -67,7 +67,7 @@ std::vector<Expectation> load_chosen(const Options &options, const std::vector<s
     std::vector<Expectation> expectations;
     for (const auto &name : select_names(all, options.selection, "program")) {
         Expectation expectation =
-            load_case(options.expected_dir, name, data_model_of(options.run.program_dir / program_of(name)));
+            load_case(options.expected_dir, name, data_model_of(options.program_dir / program_of(name)));
         if (!options.returning_only || !expectation.fails()) expectations.push_back(std::move(expectation));
     }
     require_cases(expectations.size(), options.selection,
@@ -79,7 +79,7 @@ std::vector<fs::path> existing_programs(const Options &options,
                                         const std::vector<Expectation> &expectations) {
     std::vector<fs::path> programs;
     for (const auto &expectation : expectations) {
-        fs::path program = options.run.program_dir / expectation.program;
+        fs::path program = options.program_dir / expectation.program;
         if (fs::exists(program) && std::find(programs.begin(), programs.end(), program) == programs.end())
             programs.push_back(program);
     }
@@ -92,7 +92,7 @@ std::string case_listing(const Options &options, const std::vector<Expectation> 
         width = std::max(width, visible_inline(expectation.name).size());
     std::string text;
     for (const auto &expectation : expectations) {
-        fs::path program = options.run.program_dir / expectation.program;
+        fs::path program = options.program_dir / expectation.program;
         if (!fs::exists(program)) continue;
         std::string name = visible_inline(expectation.name);
         std::string line = name + std::string(width - name.size(), ' ') + " ";
