@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "difference.h"
 #include "finding_text.h"
 #include "interruption.h"
 #include "runner_fixture.h"
 #include "summary_text.h"
 #include "table.h"
+#include "text_difference.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-// The writers both tools share, over a report built by hand: JUnit's counts and shapes,
-// JSON that a parser reads back with every kind of fact, and report files written each
-// on its own, at most once.
+// The writers both tools share, over a report built by hand: JUnit's counts and the
+// element each verdict's row gives, JSON that a parser reads back with every kind of fact
+// and totals named by the rows, and report files written each on its own, at most once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -20,13 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-qel::CaseReport case_of(const char *name, qel::Verdict verdict, qel::JunitShape shape,
-                        const char *message = "") {
+qel::CaseReport case_of(const char *name, qel::Verdict verdict, bool fails, const char *message = "") {
     qel::CaseReport report;
     report.name = name;
     report.verdict = verdict;
-    report.fails = shape == qel::JunitShape::failed;
-    report.shape = shape;
+    report.fails = fails;
     report.message = message;
     report.seconds = 0.25;
     return report;
@@ -38,9 +37,8 @@ qel::RunReport every_shape() {
     qel::RunReport report;
     report.tool = "qeltest";
     report.suite = {"theirs", {{"runtime", "runtime: <all> \"ours\""}}};
-    report.cases.push_back(case_of("passes", qel::Verdict::pass, qel::JunitShape::passed));
-    qel::CaseReport failing =
-        case_of("fails", qel::Verdict::fail, qel::JunitShape::failed, "differs in stdout");
+    report.cases.push_back(case_of("passes", qel::Verdict::pass, false));
+    qel::CaseReport failing = case_of("fails", qel::Verdict::fail, true, "differs in stdout");
     failing.kind = "difference";
     failing.details = "stdout differs:\n  a & b\n";
     failing.facts = {{"nothing", nullptr},
@@ -51,13 +49,12 @@ qel::RunReport every_shape() {
     failing.findings.push_back(
         {"stdout", "with-file", "required", "-2\n", "-1\n", {{"offset", 1LL}}, "in words"});
     report.cases.push_back(failing);
-    qel::CaseReport known =
-        case_of("op.known", qel::Verdict::crashed, qel::JunitShape::skipped, "known: crashed");
+    qel::CaseReport known = case_of("op.known", qel::Verdict::crashed, false, "known: crashed");
     known.group = "op";
     report.cases.push_back(known);
     report.not_run = {{"later", ""}, {"op.later", "op"}};
     report.not_run_reason = "stopped at the first failure (--fail-fast)";
-    report.totals = {{"passed", qel::Verdict::pass}, {"failed", qel::Verdict::fail}};
+    report.totals = {qel::Verdict::pass, qel::Verdict::fail};
     report.error = "interrupted by SIGINT";
     return report;
 }
@@ -89,8 +86,7 @@ TEST(RunReport, JunitOfTextsThatAreNotUtf8IsValid) {
     qel::RunReport report = every_shape();
     report.suite.name = "suite\xfe";
     report.suite.properties = {{"runtime", "runtime: libtty from /opt/\xe9t\xe9"}};
-    report.cases.push_back(
-        case_of("case\xff\xef\xbf\xbf", qel::Verdict::fail, qel::JunitShape::failed, "message \x80\xc0\xaf"));
+    report.cases.push_back(case_of("case\xff\xef\xbf\xbf", qel::Verdict::fail, true, "message \x80\xc0\xaf"));
     report.cases.back().kind = "difference";
     report.cases.back().details = "stdout \xed\xa0\x80\x1b[31m\n";
     report.error = "stopped at \xe2\x82";
@@ -101,7 +97,7 @@ TEST(RunReport, JunitOfTextsThatAreNotUtf8IsValid) {
     EXPECT_NE(qel::read_file(file).find("<testsuite name=\"suite&#xfe;\" "), std::string::npos);
 }
 
-TEST(RunReport, JunitCountsEveryCaseByItsShape) {
+TEST(RunReport, JunitCountsEveryCaseByItsElement) {
     std::string xml = qel::junit_xml(every_shape());
     for (const char *part : {
              "<testsuites tests=\"6\" failures=\"1\">",
@@ -119,6 +115,62 @@ TEST(RunReport, JunitCountsEveryCaseByItsShape) {
              "      <error message=\"interrupted by SIGINT\" type=\"run\"/>",
          })
         EXPECT_NE(xml.find(part), std::string::npos) << "missing " << part << " in\n" << xml;
+}
+
+// Every verdict, by its own say and as a baseline may turn it: the element JUnit gives
+// it, with the failure's type and body only on a failure, and the name the JSON totals
+// count it under.
+TEST(RunReport, EachVerdictShowsAsItsRowSays) {
+    const struct {
+        qel::Verdict verdict;
+        bool fails;
+        const char *element;  // "" for a pass
+        const char *total;
+    } cases[] = {
+        {qel::Verdict::pass, false, "", "passed"},
+        {qel::Verdict::fail, true, "failure", "failed"},
+        {qel::Verdict::xfail, false, "skipped", "expected_failures"},
+        {qel::Verdict::xpass, true, "failure", "unexpected_passes"},
+        {qel::Verdict::clean, false, "", "clean"},
+        {qel::Verdict::clean, true, "failure", "clean"},  // an improvement on the baseline
+        {qel::Verdict::wrong, true, "failure", "wrong"},
+        {qel::Verdict::wrong, false, "skipped", "wrong"},  // a finding the baseline knows
+        {qel::Verdict::accepted, true, "failure", "accepted"},
+        {qel::Verdict::accepted, false, "skipped", "accepted"},
+        {qel::Verdict::crashed, true, "failure", "crashed"},
+        {qel::Verdict::crashed, false, "skipped", "crashed"},
+        {qel::Verdict::hung, true, "failure", "hung"},
+        {qel::Verdict::hung, false, "skipped", "hung"},
+        {qel::Verdict::lost_output, true, "failure", "lost output"},
+        {qel::Verdict::lost_output, false, "skipped", "lost output"},
+    };
+    std::set<qel::Verdict> covered;
+    for (const auto &c : cases) {
+        const char *label = qel::verdict_name(c.verdict);
+        SCOPED_TRACE(std::string(label) + (c.fails ? ", failing" : ", not failing"));
+        covered.insert(c.verdict);
+        qel::RunReport report;
+        report.suite.name = "s";
+        report.cases.push_back(case_of("c", c.verdict, c.fails, "why"));
+        report.cases.back().kind = "type";
+        report.cases.back().details = "body";
+        report.totals = {c.verdict};
+        std::string xml = qel::junit_xml(report);
+        std::string shown = *c.element == '\0' ? "time=\"0.250\"/>"
+                            : std::string(c.element) == "failure"
+                                ? "<failure message=\"why\" type=\"type\">body</failure>"
+                                : "<skipped message=\"why\"/>";
+        EXPECT_NE(xml.find(shown), std::string::npos) << xml;
+        std::string counts = std::string("failures=\"") + (std::string(c.element) == "failure" ? "1" : "0") +
+                             "\" errors=\"0\" skipped=\"" + (std::string(c.element) == "skipped" ? "1" : "0");
+        EXPECT_NE(xml.find(counts), std::string::npos) << xml;
+        std::string json = qel::json_report(report);
+        EXPECT_NE(json.find(std::string("\"verdict\": \"") + label + "\""), std::string::npos) << json;
+        EXPECT_NE(json.find(std::string("\"totals\": {\"") + c.total + "\": 1, \"not_run\": 0}"),
+                  std::string::npos)
+            << json;
+    }
+    EXPECT_EQ(covered.size(), std::size(qel::verdict_rows)) << "a verdict the table leaves out";
 }
 
 TEST(RunReport, JsonHoldsEveryFactAsItsKindOfValue) {

@@ -2,8 +2,8 @@
 // program's expectations that each test changes.
 #include <gtest/gtest.h>
 
-#include "difference.h"
 #include "runner_fixture.h"
+#include "text_difference.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "difference.h"
 #include "escape.h"
 #include "program_output.h"
+#include "text_difference.h"
 
 namespace qel::generator {
 

@@ -111,10 +111,7 @@ int emit(const GeneratorOptions &options) {
 int generate_and_judge(const GeneratorOptions &options, ToolRun &state) {
     RunReport &report = state.report;
     report.suite.name = options.junit_suite;
-    report.totals = {{"passed", Verdict::pass},
-                     {"failed", Verdict::fail},
-                     {"expected_failures", Verdict::xfail},
-                     {"unexpected_passes", Verdict::xpass}};
+    report.totals.assign(std::begin(suite_verdicts), std::end(suite_verdicts));
     std::vector<std::string> cases = chosen_cases(options);
     if (options.list) {
         for (const std::string &name : cases) std::printf("%s\n", name.c_str());

@@ -60,9 +60,6 @@ CaseReport seed_case_report(const SeedOutcome &outcome, const ReportContext &con
     bool failed = outcome.kind != SeedOutcome::Kind::passed;
     report.verdict = verdict_of(failed, context.known_failing);
     report.fails = verdict_fails(report.verdict);
-    report.shape = report.verdict == Verdict::xfail ? JunitShape::skipped
-                   : report.fails                   ? JunitShape::failed
-                                                    : JunitShape::passed;
     report.seconds = outcome.seconds;
     report.facts = {{"seed", static_cast<long long>(outcome.seed)}};
     if (report.verdict == Verdict::xpass) report.message = xpass_meaning;

@@ -1,7 +1,8 @@
 // What a run of cases came to, as every writer of every tool reads it: for each case its
-// name, its code, its findings as facts and the tool's words for people; for the run, the
-// cases chosen and not run, and why it stopped if it did.  The tools build it from their
-// own results as each case is handed on; the writers (JUnit, JSON) only read it.
+// name, its code (whose row tells how it shows), whether it fails the run, its findings as
+// facts and the tool's words for people; for the run, the cases chosen and not run, and
+// why it stopped if it did.  The tools build it from their own results as each case is
+// handed on; the writers (JUnit, JSON) only read it.
 #pragma once
 
 #include <cstddef>
@@ -35,19 +36,17 @@ struct Finding {
     std::string detail;  // the finding told in lines, for people
 };
 
-// How a case shows in JUnit.
-enum class JunitShape { passed, failed, skipped };
-
 struct CaseReport {
     std::string name;
     std::string group;  // where it sits under the suite, "qel_idiv"; empty: the suite itself
     Verdict verdict = Verdict::pass;
-    bool fails = false;  // whether it fails the run: the verdict's say, unless a baseline has another
-    JunitShape shape = JunitShape::passed;
-    std::string kind;     // a failure's type, "difference", "regression"
+    bool fails = false;   // whether it fails the run: the verdict's say, unless a baseline has another
     std::string message;  // why it failed or was skipped, in a line
-    std::string details;  // the whole story, for a failure's body
-    std::string output;   // what a case that passed has to say, for JUnit's system-out
+    // Read only when the case fails the run: the failure's type, "difference",
+    // "regression", and the whole story, for the failure's body.
+    std::string kind;
+    std::string details;
+    std::string output;  // what a case that passed has to say, for JUnit's system-out
     double seconds = 0;
     std::vector<Fact> facts;
     std::vector<Finding> findings;
@@ -71,9 +70,9 @@ struct RunReport {
     std::vector<std::pair<std::string, std::string>> not_run;
     std::string not_run_reason;
     std::size_t not_started = 0;  // of those not reported, the ones that never started
-    // What the tool counts, in its words: the cases of each verdict, {"passed",
-    // Verdict::pass}; the writers count them, and add "not_run".
-    std::vector<std::pair<std::string, Verdict>> totals;
+    // The verdicts the tool counts, in order; the writers count the cases of each under
+    // its row's name, and add "not_run".
+    std::vector<Verdict> totals;
     std::string error;  // why the run could not go on; empty: it went to its end
 
     bool fails() const;

@@ -74,11 +74,10 @@ std::string properties_of(const JunitSuite &suite) {
 
 std::string totals_of(const RunReport &report) {
     std::string text;
-    for (const auto &[name, verdict] : report.totals) {
-        Verdict counted = verdict;  // a lambda may not capture a structured binding in C++20
+    for (Verdict counted : report.totals) {
         auto count = std::count_if(report.cases.begin(), report.cases.end(),
                                    [counted](const CaseReport &each) { return each.verdict == counted; });
-        text += json_member(name.c_str(), std::to_string(count)) + ", ";
+        text += json_member(verdict_row(counted).total, std::to_string(count)) + ", ";
     }
     return "{" + text + json_member("not_run", std::to_string(report.not_run.size())) + "}";
 }

@@ -37,11 +37,20 @@ std::string element(const char *tag, const std::string &message, const std::stri
     return xml + ">" + xml_text(body) + "</" + tag + ">\n";
 }
 
+// How a case shows: a failure when it fails the run; skipped when it does not, though its
+// verdict is a finding (expected, or known to the baseline); else it passed.
+enum class CaseElement { passed, failure, skipped };
+
+CaseElement element_of(const CaseReport &report) {
+    if (report.fails) return CaseElement::failure;
+    return verdict_row(report.verdict).finding ? CaseElement::skipped : CaseElement::passed;
+}
+
 std::string verdict_element(const CaseReport &report) {
-    switch (report.shape) {
-        case JunitShape::passed: return "";
-        case JunitShape::failed: return element("failure", report.message, report.kind, report.details);
-        case JunitShape::skipped: return element("skipped", report.message);
+    switch (element_of(report)) {
+        case CaseElement::passed: return "";
+        case CaseElement::failure: return element("failure", report.message, report.kind, report.details);
+        case CaseElement::skipped: return element("skipped", report.message);
     }
     return "";
 }
@@ -68,8 +77,8 @@ std::string junit_xml(const RunReport &report) {
     std::string test_cases;
     for (const CaseReport &each : report.cases) {
         ++counts.tests;
-        counts.failures += each.shape == JunitShape::failed;
-        counts.skipped += each.shape == JunitShape::skipped;
+        counts.failures += element_of(each) == CaseElement::failure;
+        counts.skipped += element_of(each) == CaseElement::skipped;
         counts.seconds += each.seconds;
         test_cases += test_case(report.suite, each.group, each.name, each.seconds, inner_element(each));
     }

@@ -42,7 +42,7 @@ struct Standing {
     std::optional<Verdict> expected;  // the baseline's class
     Verdict verdict;
     bool fails() const { return expected ? verdict != *expected : verdict_fails(verdict); }
-    bool known_finding() const { return !fails() && verdict != Verdict::clean; }
+    bool known_finding() const { return !fails() && verdict_row(verdict).finding; }
     // "regression" (was clean), "improvement" (now clean), "change" (one finding for
     // another), "new" (a finding of a case the baseline does not hold); "" when it passes.
     const char *change() const;

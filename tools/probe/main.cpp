@@ -11,7 +11,7 @@
 #include "probe_options.h"
 #include "probe_report.h"
 #include "probe_run.h"
-#include "report.h"
+#include "probe_text.h"
 #include "runtime_selection.h"
 #include "shell_command.h"
 #include "stop_reason.h"
@@ -74,7 +74,7 @@ struct Probed {
 int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     qel::RunReport &report = state.report;
     report.suite.name = options.junit_suite;
-    report.totals = qel::probe_totals();
+    report.totals.assign(std::begin(qel::all_verdicts), std::end(qel::all_verdicts));
     Probed probed;
     if (!options.list) {
         state.files.add("--junit", options.junit_file, qel::junit_xml);
@@ -119,7 +119,7 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
                               return standing(probe, result).fails();
                           },
                           [&](std::size_t index, qel::ProbeResult result) {
-                              report.cases.push_back(qel::report_of(
+                              report.cases.push_back(qel::probe_case_report(
                                   cases[index], result, standing(cases[index], result), compared));
                               probed.cases.push_back(cases[index]);
                               probed.results.push_back(std::move(result));
@@ -127,9 +127,9 @@ int probe(const qel::ProbeOptions &options, qel::ToolRun &state) {
     std::printf("qelprobe: %zu case%s\n\n", cases.size(), cases.size() == 1 ? "" : "s");
     report.not_started = qel::run_cases(cases, setup).not_started;
     report.list_not_run(qel::stop_reason(options.limits.max_failures));
-    std::fputs(qel::probe_report({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},
-                                 compared, all_cases,
-                                 {options.verbose, options.quiet, qel::terminal_style(options.color).color})
+    std::fputs(qel::probe_text({probed.cases, probed.results, report.not_run.size(), report.not_run_reason},
+                               compared, all_cases,
+                               {options.verbose, options.quiet, qel::terminal_style(options.color).color})
                    .c_str(),
                stdout);
     qel::check_standard_output();

@@ -32,8 +32,7 @@ struct ProbeCase {
     std::vector<std::string> answers;
 };
 
-// The classes, in the order the summary shows them; all but clean are findings.
-// The probe's classes, in the report's order.
+// The probe's classes, in the order the summary and the totals show them.
 inline constexpr Verdict all_verdicts[] = {Verdict::clean,   Verdict::wrong, Verdict::accepted,
                                            Verdict::crashed, Verdict::hung,  Verdict::lost_output};
 

@@ -12,7 +12,7 @@ std::string right_answers(const ProbeCase &probe) {
     return text;
 }
 
-// What a case that is not clean showed: the call expected to give one of the right
+// What a case whose class is a finding showed: the call expected to give one of the right
 // answers, or, with none, not to come back.
 Finding finding_of(const ProbeCase &probe, const ProbeResult &result) {
     std::string call =
@@ -20,30 +20,35 @@ Finding finding_of(const ProbeCase &probe, const ProbeResult &result) {
     return {"call", "", "", right_answers(probe), result.what_happened, {}, call};
 }
 
-// A known finding is a skipped case; one that fails, a failure typed by its class or,
-// against a baseline, by how its class changed.
-void shape(CaseReport &report, const ProbeResult &result, const Standing &standing, const Baseline *against) {
+// A known finding says where it is known; one that fails says its class and, against a
+// baseline, the class the baseline holds.
+std::string message_of(const ProbeResult &result, const Standing &standing, const Baseline *against) {
     std::string in = " in the " + (against ? against->kind : std::string("baseline"));
     std::string verdict = verdict_name(result.verdict);
-    if (standing.known_finding()) {
-        report.shape = JunitShape::skipped;
-        report.message = "known: " + verdict + in + ": " + result.what_happened;
-        return;
-    }
-    if (!standing.fails()) return;
-    report.shape = JunitShape::failed;
-    report.kind = standing.expected ? standing.change() : verdict;
-    report.message = verdict + ": " + result.what_happened;
-    if (standing.expected) report.message += " (" + std::string(verdict_name(*standing.expected)) + in + ")";
-    if (!report.findings.empty()) report.details = report.findings.front().detail;
+    if (standing.known_finding()) return "known: " + verdict + in + ": " + result.what_happened;
+    if (!standing.fails()) return "";
+    std::string message = verdict + ": " + result.what_happened;
+    if (standing.expected) message += " (" + std::string(verdict_name(*standing.expected)) + in + ")";
+    return message;
+}
+
+// A failure's type: its class or, against a baseline, how its class changed.
+std::string kind_of(const ProbeResult &result, const Standing &standing) {
+    return standing.expected ? standing.change() : verdict_name(result.verdict);
+}
+
+// The finding told in full and, for an improvement, the command that renews the baseline.
+std::string details_of(const CaseReport &report, const Standing &standing, const Baseline *against) {
+    std::string details = report.findings.empty() ? "" : report.findings.front().detail;
     if (std::string(standing.change()) == "improvement" && against && !against->renew_command.empty())
-        report.details += (report.details.empty() ? "" : "\n") + renew_line(against->renew_command);
+        details += (details.empty() ? "" : "\n") + renew_line(against->renew_command);
+    return details;
 }
 
 }  // namespace
 
-CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
-                     const Baseline *against) {
+CaseReport probe_case_report(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
+                             const Baseline *against) {
     CaseReport report;
     report.name = probe.name;
     report.group = probe.operation;
@@ -56,15 +61,11 @@ CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const St
                     {"what_happened", result.what_happened},
                     {"baseline", standing.expected ? FactValue(std::string(verdict_name(*standing.expected)))
                                                    : FactValue(nullptr)}};
-    if (result.verdict != Verdict::clean) report.findings.push_back(finding_of(probe, result));
-    shape(report, result, standing, against);
+    if (verdict_row(result.verdict).finding) report.findings.push_back(finding_of(probe, result));
+    report.message = message_of(result, standing, against);
+    report.kind = kind_of(result, standing);
+    report.details = details_of(report, standing, against);
     return report;
-}
-
-std::vector<std::pair<std::string, Verdict>> probe_totals() {
-    std::vector<std::pair<std::string, Verdict>> totals;
-    for (Verdict verdict : all_verdicts) totals.emplace_back(verdict_name(verdict), verdict);
-    return totals;
 }
 
 }  // namespace qel

@@ -1,10 +1,5 @@
-// A probe case's result as the run's report holds it for the JUnit and JSON writers, and
-// the probe's totals.
+// A probe case's result as the run's report holds it for the JUnit and JSON writers.
 #pragma once
-
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "baseline.h"
 #include "case_report.h"
@@ -14,10 +9,7 @@ namespace qel {
 
 // against: the baseline the standing was found against (its words, and the command that
 // renews it after an improvement); none: no baseline.
-CaseReport report_of(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
-                     const Baseline *against = nullptr);
-
-// What the probe's totals count: each class, in the report's order, by its name.
-std::vector<std::pair<std::string, Verdict>> probe_totals();
+CaseReport probe_case_report(const ProbeCase &probe, const ProbeResult &result, const Standing &standing,
+                             const Baseline *against = nullptr);
 
 }  // namespace qel

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "call_difference_text.h"
-#include "difference.h"
 #include "escape.h"
 #include "runs.h"
+#include "text_difference.h"
 
 namespace qel {
 

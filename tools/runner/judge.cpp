@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "call_comparison.h"
-#include "difference.h"
 #include "forms.h"
 #include "interruption.h"
 #include "output_calls.h"
+#include "text_difference.h"
 
 namespace qel {
 

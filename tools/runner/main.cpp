@@ -66,7 +66,7 @@ void end_of_run(const Options &options, const std::vector<ProgramResult> &result
 int run(const Options &options, ToolRun &state) {
     RunReport &report = state.report;
     report.suite.name = options.junit_suite;
-    report.totals = suite_totals();
+    report.totals.assign(std::begin(suite_verdicts), std::end(suite_verdicts));
     if (!options.list) {
         state.files.add("--junit", options.junit_file, junit_xml);
         state.files.add("--json", options.json_file, json_report);
@@ -118,7 +118,7 @@ int run(const Options &options, ToolRun &state) {
                 result.checks = program_checks(options.expected_dir, program_of(result.name));
             keep_output(options.keep, result);
             result.release_outputs();
-            report.cases.push_back(report_of(result));
+            report.cases.push_back(program_case_report(result));
             if (!style.quiet || result.failed_run()) table.print(program_line(result, style));
             results.push_back(std::move(result));
         });

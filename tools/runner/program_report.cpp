@@ -58,53 +58,33 @@ void reference_notes(CaseReport &report, const ProgramResult &result) {
             what_text(difference) + " differs from the reference only:\n" + detail_text(difference);
 }
 
-// How the verdict shows in JUnit: an expected failure is a skipped case, an unexpected
-// pass a failure.
-void shape(CaseReport &report, const ProgramResult &result) {
+// The case's line: why it failed, why it is expected to, or why it fails though it
+// passed.
+std::string message_of(const ProgramResult &result) {
     switch (result.verdict) {
-        case Verdict::fail:
-            report.shape = JunitShape::failed;
-            report.kind = "difference";
-            report.message = failure_summary(result);
-            report.details = details_of(result);
-            return;
-        case Verdict::xfail:
-            report.shape = JunitShape::skipped;
-            report.message = "expected to fail: " + failure_summary(result);
-            return;
-        case Verdict::xpass:
-            report.shape = JunitShape::failed;
-            report.kind = "xpass";
-            report.message = xpass_meaning;
-            return;
-        default:
-            report.message = failure_summary(result);
-            reference_notes(report, result);
-            return;
+        case Verdict::xfail: return "expected to fail: " + failure_summary(result);
+        case Verdict::xpass: return xpass_meaning;
+        default: return failure_summary(result);
     }
 }
 
 }  // namespace
 
-CaseReport report_of(const ProgramResult &result) {
+CaseReport program_case_report(const ProgramResult &result) {
     CaseReport report;
     report.name = result.name;
     report.verdict = result.verdict;
     report.fails = result.failed_run();
     report.seconds = result.seconds;
-    shape(report, result);
+    report.kind = result.verdict == Verdict::xpass ? "xpass" : "difference";
+    report.message = message_of(result);
+    if (verdict_row(result.verdict).finding) report.details = details_of(result);
+    if (result.verdict == Verdict::pass) reference_notes(report, result);
     report.facts = {{"level", std::string(level_name(result.judged))},
                     {"skipped", skipped_text(result.skipped)},
                     {"reproduce", result.reproduce}};
     for (const auto &difference : result.differences) report.findings.push_back(finding_of(difference));
     return report;
-}
-
-std::vector<std::pair<std::string, Verdict>> suite_totals() {
-    return {{"passed", Verdict::pass},
-            {"failed", Verdict::fail},
-            {"expected_failures", Verdict::xfail},
-            {"unexpected_passes", Verdict::xpass}};
 }
 
 }  // namespace qel

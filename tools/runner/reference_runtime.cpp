@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "difference.h"
 #include "judge.h"
+#include "text_difference.h"
 
 namespace qel {
 

@@ -1,8 +1,8 @@
 #include "runs_text.h"
 
-#include "difference.h"
 #include "escape.h"
 #include "runs.h"
+#include "text_difference.h"
 
 namespace qel {
 

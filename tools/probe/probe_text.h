@@ -1,4 +1,4 @@
-// The probe's report: a line per case, grouped by operation, then the summary table
+// The probe's report for people: a line per case, grouped by operation, then the summary table
 // (operation x class) and the totals line.
 #pragma once
 
@@ -32,7 +32,7 @@ struct ProbeOutcome {
     std::size_t not_run;
     std::string not_run_reason;
 };
-std::string probe_report(const ProbeOutcome &outcome, const Baseline *baseline,
-                         const std::vector<ProbeCase> &all_cases, const ProbeStyle &style);
+std::string probe_text(const ProbeOutcome &outcome, const Baseline *baseline,
+                       const std::vector<ProbeCase> &all_cases, const ProbeStyle &style);
 
 }  // namespace qel

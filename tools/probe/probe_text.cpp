@@ -1,4 +1,4 @@
-#include "report.h"
+#include "probe_text.h"
 
 #include <algorithm>
 #include <array>
@@ -106,8 +106,8 @@ std::string totals_line(const std::vector<ProbeResult> &results) {
     return line + "\n";
 }
 
-std::string probe_report(const ProbeOutcome &outcome, const Baseline *baseline,
-                         const std::vector<ProbeCase> &all_cases, const ProbeStyle &style) {
+std::string probe_text(const ProbeOutcome &outcome, const Baseline *baseline,
+                       const std::vector<ProbeCase> &all_cases, const ProbeStyle &style) {
     std::vector<Standing> standing = standings(baseline, outcome.cases, outcome.results);
     std::string lines = case_lines(outcome.cases, outcome.results, standing, style);
     std::string text = lines + (lines.empty() ? "" : "\n") + summary_table(outcome.cases, outcome.results) +

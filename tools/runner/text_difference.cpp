@@ -1,4 +1,4 @@
-#include "difference.h"
+#include "text_difference.h"
 
 #include <algorithm>
 #include <cstdio>
