@@ -25,9 +25,9 @@
 #include "options.h"
 #include "program_report.h"
 #include "runtime_selection.h"
-#include "selection.h"
 #include "stop_reason.h"
 #include "suite.h"
+#include "suite_cases.h"
 #include "table.h"
 #include "tool_main.h"
 
