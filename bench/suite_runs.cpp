@@ -3,7 +3,7 @@
 #include "expectation.h"
 #include "file_bytes.h"
 #include "runs.h"
-#include "selection.h"
+#include "suite_cases.h"
 
 namespace qel {
 

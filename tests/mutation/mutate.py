@@ -257,13 +257,14 @@ def same_file(one, other):
 
 
 class Slot:
-    def __init__(self, number, root, source, files, processes, ctest_jobs):
+    def __init__(self, number, root, source, files, processes, ctest_jobs, left_out=()):
         self.number = number
         self.tree = root / f"slot{number}"
         self.tree.mkdir(exist_ok=True)
         copy_tree(source, files, self.tree)
         self.processes = processes
         self.ctest_jobs = ctest_jobs
+        self.left_out = "^(" + "|".join(("mutation",) + tuple(re.escape(label) for label in left_out)) + ")$"
         self.log_dir = root / "logs"
 
     def step(self, name, command, timeout):
@@ -278,7 +279,7 @@ class Slot:
     def test(self, name, timeout):
         # The table's own check is left out: in a mutated copy it finds the fault's row stale.
         return self.step(name + ".test", ["ctest", "--preset", "default", "-j", str(self.ctest_jobs),
-                                          "--stop-on-failure", "-LE", "^mutation$"], timeout)
+                                          "--stop-on-failure", "-LE", self.left_out], timeout)
 
     def prepare(self, timeout, baseline):
         """Configures and builds the unmutated copy, and tests it: a round over a tree that
@@ -351,7 +352,7 @@ def run_round(faults, source, options, processes, progress):
         files = tree_files(source)
         jobs = min(jobs, runnable)
         progress(f"preparing {jobs} copies of the tree (configure, build, test the unmutated copy)")
-        slots = [Slot(n, root, source, files, processes, ctest_jobs) for n in range(jobs)]
+        slots = [Slot(n, root, source, files, processes, ctest_jobs, options.leave_out) for n in range(jobs)]
         ready = parallel([lambda s=s: s.prepare(timeout * 3, options.baseline) for s in slots])
         for ok, log in ready:
             if not ok:
@@ -517,6 +518,8 @@ def parse_arguments(argv):
     parser.add_argument("--ctest-jobs", type=positive, default=4, help="tests run in parallel in each copy (4)")
     parser.add_argument("--timeout", type=positive, default=1200,
                         help="seconds for one fault, its build and its tests (1200)")
+    parser.add_argument("--leave-out", metavar="LABEL", action="append", default=[],
+                        help="leave out the tests of this ctest label (repeatable), such as valgrind on a loaded machine")
     parser.add_argument("--goal", type=goal_fraction, help="exit with 0 when this fraction is caught")
     parser.add_argument("--list", action="store_true", help="list the faults and exit")
     parser.add_argument("--check", action="store_true",

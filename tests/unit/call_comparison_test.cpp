@@ -116,4 +116,41 @@ TEST(CallComparison, OrdinalWords) {
     for (const auto &[ordinal, word] : cases) EXPECT_EQ(qel::ordinal_word(ordinal), word) << ordinal;
 }
 
+struct TraceCase {
+    const char *expected;
+    const char *actual;
+    const char *difference;  // empty: none
+};
+
+TEST(CallDifference, NamesTheFirstCallWhoseAnswerArgumentsOrEndingDiffer) {
+    const TraceCase cases[] = {
+        {"qel_idiv(-25, 2) = -12\nprintint(-12)\n", "qel_idiv(-25, 2) = -13\nprintint(-13)\n",
+         "qel_idiv(-25, 2) returned -13, expected -12"},
+        {"qel_error(\"oops\") -> exit\n", "qel_error(\"oops\")\nprintln(\"after\")\n",
+         "qel_error(\"oops\") returned; it must end the run"},
+        {"readline() = \"one\"\nprint(\"one\")\n", "readline() = \"one\"\nprint(\"two\")\n",
+         "print(\"two\"), expected print(\"one\"): the string the first readline() returned has changed "
+         "since"},
+        {"qel_alloc(8) = R1\n", "qel_alloc(8) -> signal 11 (Segmentation fault)\n",
+         "qel_alloc(8) ended the run by signal 11 (Segmentation fault); it must return"},
+        {"print(\"a) = b\")\nprintint(1)\n", "print(\"a) = b\")\n",
+         "the run made no call after print(\"a) = b\"); expected printint(1) next"},
+        {"printint(1)\n", "printint(1)\nprintint(2)\n", "printint(2) after the last call expected"},
+        {"qel_error(\"x\") -> exit\n", "qel_error(\"x\")", ""},  // cut short by _exit: it ended too
+        // Another process's calls are calls of the run too.
+        {"print(\"same\")\n[pid 7] print(\"child\")\n", "print(\"same\")\n",
+         "the run made no call after print(\"same\"); expected [pid 7] print(\"child\") next"},
+    };
+    for (const TraceCase &each : cases) {
+        auto difference =
+            qel::first_call_difference(qel::calls_of(each.expected), qel::calls_of(each.actual));
+        if (*each.difference == '\0') {
+            EXPECT_FALSE(difference) << each.actual << " gave " << qel::call_difference_text(*difference);
+        } else {
+            ASSERT_TRUE(difference) << each.actual;
+            EXPECT_EQ(qel::call_difference_text(*difference), each.difference);
+        }
+    }
+}
+
 }  // namespace

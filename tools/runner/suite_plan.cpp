@@ -1,7 +1,7 @@
 #include "suite_plan.h"
 
 #include "layout.h"
-#include "selection.h"
+#include "suite_cases.h"
 
 namespace qel {
 

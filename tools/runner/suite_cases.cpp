@@ -1,4 +1,4 @@
-#include "selection.h"
+#include "suite_cases.h"
 
 #include <algorithm>
 #include <sstream>
