@@ -59,8 +59,7 @@ TEST(CallDifference, NamesTheFirstCallWhoseAnswerArgumentsOrEndingDiffer) {
 GeneratedRun run_of(int status, std::string out, std::string err = "",
                     std::optional<std::string> record = {}) {
     GeneratedRun run;
-    run.process.exited = true;
-    run.process.exit_status = status;
+    run.process.ending = qel::RunEnd::exited_with(status);
     run.process.out = std::move(out);
     run.process.err = std::move(err);
     run.record = std::move(record);

@@ -38,8 +38,7 @@ std::string came_back(const std::string &returned) { return calling + returned +
 
 qel::ProcessResult exited(int status, std::string out, std::string err) {
     qel::ProcessResult run;
-    run.exited = true;
-    run.exit_status = status;
+    run.ending = qel::RunEnd::exited_with(status);
     run.out = std::move(out);
     run.err = std::move(err);
     return run;
@@ -47,7 +46,7 @@ qel::ProcessResult exited(int status, std::string out, std::string err) {
 
 qel::ProcessResult killed(int signal, std::string out, std::string err) {
     qel::ProcessResult run;
-    run.signal = signal;
+    run.ending = qel::RunEnd::killed_by(signal);
     run.out = std::move(out);
     run.err = std::move(err);
     return run;
@@ -64,7 +63,7 @@ qel::ProcessResult killed_after_markers(int signal, const std::string &out, cons
 
 TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     qel::ProcessResult timed_out;
-    timed_out.timed_out = std::chrono::milliseconds(1500);
+    timed_out.ending = qel::RunEnd::timed_out_after(std::chrono::milliseconds(1500));
     const std::string asan =
         "==1==ERROR: AddressSanitizer: SEGV\nSUMMARY: AddressSanitizer: SEGV on unknown address\n";
     const qel::ProbeCase outside = case_of(qel::Contract::outside);

@@ -106,10 +106,9 @@ Run run_under_tracer(const Expectation &expected, const RunSettings &settings, c
 std::optional<SkippedRuns> runs_to_skip(const Run &first, const Expectation &expected,
                                         const RunSettings &settings) {
     const ProcessResult &process = first.process;
-    bool crashed = !process.exited && !expected.fails();
-    if (!process.timed_out && !process.stdout_exceeded && !process.stderr_exceeded && !crashed)
-        return std::nullopt;
-    SkippedRuns skipped{{RunName::without_file}, process.ending()};
+    bool crashed = process.ending.how == RunEnd::How::killed && !expected.fails();
+    if (!process.ending.passed_a_limit() && !crashed) return std::nullopt;
+    SkippedRuns skipped{{RunName::without_file}, process.ending};
     if (settings.tracer) skipped.runs.push_back(RunName::traced);
     return skipped;
 }

@@ -343,7 +343,7 @@ void verify_loading(const RuntimeSelection &selection, const fs::path &program,
     if (!loaded.undefined.empty()) {
         throw RuntimeError(name + ": the dynamic linker leaves undefined " + joined(loaded.undefined));
     }
-    if (!listing.exited || listing.exit_status != 0) {
+    if (!listing.ending.succeeded()) {
         throw RuntimeError(name + ": the dynamic linker cannot load it (" + listing.how_it_ended() + ")");
     }
 }
