@@ -115,11 +115,11 @@ std::optional<SkippedRuns> runs_to_skip(const Run &first, const Expectation &exp
 
 using RunWay = Run (*)(const Expectation &, const RunSettings &, const fs::path &);
 
-// Holds a place, when there are places, for the run's time.
+// Holds a slot, when there are slots, for the run's time.
 Run in_turn(RunWay way, int turn, const Expectation &expected, const RunSettings &settings,
             const fs::path &scratch) {
     if (!settings.slots) return way(expected, settings, scratch);
-    RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+    RunSlots::Held slot = settings.slots->acquire({settings.position, turn});
     return way(expected, settings, scratch);
 }
 
@@ -135,7 +135,7 @@ ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settin
     return runs;
 }
 
-// The later runs ask for their places only once the run with a result file holds its
+// The later runs ask for their slots only once the run with a result file holds its
 // own, so they never go before it.  Once it went the way they would repeat, those not
 // started are not made; those that ran beside it are set aside.
 ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
@@ -144,7 +144,7 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
     std::array<std::exception_ptr, 3> errors;
     auto later = [&](int turn, Run &run, RunWay way) {
         try {
-            RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+            RunSlots::Held slot = settings.slots->acquire({settings.position, turn});
             if (!abandoned) run = way(expected, settings, scratch);
         } catch (...) {
             errors[static_cast<std::size_t>(turn)] = std::current_exception();
@@ -152,7 +152,7 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
     };
     std::vector<std::jthread> later_runs;
     {
-        RunSlots::Held place = settings.slots->acquire({settings.position, 0});
+        RunSlots::Held slot = settings.slots->acquire({settings.position, 0});
         later_runs.emplace_back(later, 1, std::ref(runs.without_file), run_without_file);
         if (settings.tracer) later_runs.emplace_back(later, 2, std::ref(runs.traced), run_under_tracer);
         try {
