@@ -43,6 +43,12 @@ struct ProcessSpec {
     // When set, the child calls it instead of starting program, then exits with 0: for
     // tests that run a piece of their own code in a process of its own.
     std::function<void()> function;
+
+    // Runs the first of words, a command (wrapped_command.h), with the others as its arguments.
+    void set_command(const std::vector<std::string> &words) {
+        program = words.front();
+        arguments.assign(words.begin() + 1, words.end());
+    }
 };
 
 struct ProcessResult {

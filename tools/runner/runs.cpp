@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "wrapped_command.h"
 
 namespace qel {
 
@@ -22,12 +23,8 @@ fs::path fresh_directory(const fs::path &parent, const char *name) {
 
 ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings, const fs::path &cwd) {
     ProcessSpec launch;
-    launch.program = (settings.program_dir / expected.program).string();
-    if (!settings.wrapper.empty()) {
-        launch.arguments.assign(settings.wrapper.begin() + 1, settings.wrapper.end());
-        launch.arguments.push_back(launch.program);
-        launch.program = settings.wrapper.front();
-    }
+    launch.set_command(
+        wrapped_command(settings.wrapper, {(settings.program_dir / expected.program).string()}));
     launch.stdin_path = expected.input ? expected.input->string() : "";
     launch.working_directory = cwd.string();
     launch.timeout = settings.timeout;
