@@ -26,7 +26,7 @@ void measure_generator(Table &table, const std::filesystem::path &generator) {
     launch.timeout = std::chrono::minutes(30);
     ProcessResult run;
     auto [wall, cpu] = cost_of([&] { run = run_process(launch); });
-    if (!run.exited || run.exit_status != 0)
+    if (!run.ending.succeeded())
         throw std::runtime_error("qelgen did not pass our runtime (" + run.how_it_ended() + "):\n" + run.err);
     table.section("Generated programs (qelgen)");
     table.add({"qelgen, " + std::to_string(seeds) + " seeds at -j " + std::to_string(jobs),

@@ -21,7 +21,7 @@ void measure_record_memory(Table &table, const std::filesystem::path &record_loo
     launch.clean_environment = true;
     launch.timeout = std::chrono::seconds(120);
     ProcessResult run = run_process(launch);
-    if (!run.exited || run.exit_status != 0)
+    if (!run.ending.succeeded())
         throw std::runtime_error("the record loop failed (" + run.how_it_ended() + "):\n" + run.err);
     double bytes = std::stod(run.out);
     table.section("memory per 16-byte record: resident, 10,000,000 records");

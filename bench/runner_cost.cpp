@@ -37,7 +37,7 @@ void run_suite(const std::filesystem::path &runner, std::vector<std::string> arg
     launch.discard_stdout = true;
     launch.timeout = std::chrono::minutes(30);
     ProcessResult run = run_process(launch);
-    if (!run.exited || run.exit_status != 0) {
+    if (!run.ending.succeeded()) {
         std::string command;
         for (const auto &word : launch.arguments) command += " " + word;
         throw std::runtime_error("the suite (qelsuite" + command + ") did not pass (" + run.how_it_ended() +

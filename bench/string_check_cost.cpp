@@ -45,7 +45,7 @@ long long system_calls(const std::filesystem::path &loop, long count, int length
     launch.timeout = std::chrono::seconds(120);
     launch.capture_limit = 256 * 1024 * 1024;  // a line for every call
     ProcessResult run = run_process(launch);
-    if (!run.exited || run.exit_status != 0)
+    if (!run.ending.succeeded())
         throw std::runtime_error("the check loop " + loop.string() + " failed: " + run.how_it_ended());
     long long calls = 0;
     std::string_view trace = run.err;

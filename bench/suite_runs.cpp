@@ -4,6 +4,7 @@
 #include "file_bytes.h"
 #include "runs.h"
 #include "suite_cases.h"
+#include "wrapped_command.h"
 
 namespace qel {
 
@@ -16,8 +17,7 @@ std::vector<DirectRun> suite_runs(const SuitePaths &paths, const fs::path &scrat
         Expectation expected = load_case(paths.expected_dir, name);
         fs::path files = scratch / name;
         DirectRun run;
-        run.command = wrapper;
-        run.command.push_back((paths.program_dir / expected.program).string());
+        run.command = wrapped_command(wrapper, {(paths.program_dir / expected.program).string()});
         run.input = expected.input.value_or(fs::path());
         run.environment = {{"LD_LIBRARY_PATH", std::nullopt},
                            {"LD_PRELOAD", std::nullopt},

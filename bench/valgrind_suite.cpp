@@ -32,7 +32,7 @@ Cost run_suite_under_valgrind(const std::filesystem::path &runner, unsigned jobs
     launch.timeout = std::chrono::minutes(30);
     ProcessResult run;
     Cost cost = cost_of([&] { run = run_process(launch); });
-    if (!run.exited || run.exit_status != 0)
+    if (!run.ending.succeeded())
         throw std::runtime_error("the suite under valgrind did not pass (" + run.how_it_ended() + "):\n" +
                                  run.err);
     return cost;

@@ -1,9 +1,9 @@
 #include "text_checks.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "failure.h"
+#include "memory_check.h"
 #include "string_argument.h"
 
 std::size_t qeltext_length(const qel_argument_name &name, qel_string string) {
@@ -53,8 +53,6 @@ qel_char qeltext_char_of_code(const char *operation, int32_t code) {
 }
 
 void qeltext_check_memory(const char *operation, const char *what, std::size_t size) {
-    if (size < qeltext_smallest_checked_block) return;
-    void *room = std::malloc(size);
-    if (room == nullptr) qel_runtime_error("%s: out of memory for %s of %zu bytes", operation, what, size);
-    std::free(room);
+    if (!qel_memory_available(size))
+        qel_runtime_error("%s: out of memory for %s of %zu bytes", operation, what, size);
 }

@@ -36,11 +36,6 @@ int32_t qeltext_ascii_of_char(const char *operation, int32_t c);
 // The char of an ASCII code: a code outside 0 to 127 is an error.
 qel_char qeltext_char_of_code(const char *operation, int32_t code);
 
-// That the C allocator can give size bytes now, so that running out of memory for what
-// operation makes (a string, a char array) is reported as the operation's: asked of the
-// runtime, it would name the runtime's own allocation instead.  Smaller blocks than
-// qeltext_smallest_checked_block are not checked: they fail only when the process has no
-// memory left at all, and checking them would cost the programs that make strings two
-// symbol bindings (malloc, free) at every start.
-inline constexpr std::size_t qeltext_smallest_checked_block = 64 * 1024;
+// That size bytes for what operation makes (a string, a char array) can be had now
+// (memory_check.h).
 void qeltext_check_memory(const char *operation, const char *what, std::size_t size);

@@ -9,6 +9,7 @@
 
 #include "export.h"
 #include "failure.h"
+#include "memory_check.h"
 #include "qeltty.h"
 
 namespace {
@@ -40,19 +41,11 @@ std::size_t text_length(const char *line, std::size_t length) {
     qel_runtime_error("readline: end of input");
 }
 
-// That the C allocator can give the line's string now, beside the line read, so that
-// running out of memory for it is reported as readline's: asked of the runtime, it would
-// name the runtime's own allocation instead.  A string shorter than 64 KiB is not
-// checked: it fails only when the process has no memory left at all, and checking it
-// would cost every program that reads a line a symbol binding (malloc) at start-up.
+// That the line's string can be had beside the line read (memory_check.h).
 void check_memory_for_string(char *line, std::size_t size) {
-    if (size < 64 * 1024) return;
-    void *room = std::malloc(size);
-    if (room == nullptr) {
-        std::free(line);
-        qel_runtime_error("readline: out of memory for a string of %zu bytes", size);
-    }
-    std::free(room);
+    if (qel_memory_available(size)) return;
+    std::free(line);
+    qel_runtime_error("readline: out of memory for a string of %zu bytes", size);
 }
 
 }  // namespace

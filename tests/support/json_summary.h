@@ -24,5 +24,5 @@ print('error', d.get('error', '-'))
 // The summary, or what the parser said when it could not read the file.
 inline std::string json_summary(const std::filesystem::path &file) {
     qel::ProcessResult read = launch("python3", {"-c", json_summary_script, file.string()});
-    return read.exited && read.exit_status == 0 ? read.out : read.how_it_ended() + ": " + read.err;
+    return read.ending.succeeded() ? read.out : read.how_it_ended() + ": " + read.err;
 }

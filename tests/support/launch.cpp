@@ -64,5 +64,5 @@ std::pair<std::string, std::optional<std::string>> without_sanitizer_fault_handl
 std::string schema_problems(const std::string &xmllint, const std::filesystem::path &schema,
                             const std::filesystem::path &file) {
     qel::ProcessResult checked = launch(xmllint, {"--noout", "--schema", schema.string(), file.string()});
-    return checked.exited && checked.exit_status == 0 ? "" : checked.how_it_ended() + ": " + checked.err;
+    return checked.ending.succeeded() ? "" : checked.how_it_ended() + ": " + checked.err;
 }

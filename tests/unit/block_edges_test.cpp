@@ -109,7 +109,7 @@ TEST(BlockEdges, EveryByteBetweenTwoBlocksIsRefused) {
                 if (outcome.out == "past") break;
                 std::string where =
                     pair + ": " + refusal.operation + " of the byte " + std::to_string(offset);
-                EXPECT_EQ(outcome.exit_status, 70) << where << ": " << outcome.out;
+                EXPECT_EQ(outcome.ending.exit_status(), 70) << where << ": " << outcome.out;
                 EXPECT_EQ(outcome.err, "runtime error: " + outcome.out) << where;
             }
             EXPECT_GE(offset, 1u) << pair << ": no zero byte after the first block";

@@ -77,8 +77,8 @@ void expect_failure(const FailureCase &c) {
             std::fputs("after", stdout);
         },
         c.input);
-    EXPECT_TRUE(outcome.exited) << c.name << ": killed by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exit_status, c.status) << c.name;
+    EXPECT_EQ(outcome.ending.how, qel::RunEnd::How::exited) << c.name << ": " << outcome.how_it_ended();
+    EXPECT_EQ(outcome.ending.exit_status(), c.status) << c.name;
     EXPECT_EQ(outcome.out, "before") << c.name;
     std::string err = runtime_lines(outcome.err);
     EXPECT_TRUE(line_matches(c.message, err)) << c.name << ": expected " << c.message << ", got " << err;
@@ -198,7 +198,7 @@ TEST(Failures, ComeAfterWhatWasPrintedWhenBothStreamsAreOne) {
         });
         EXPECT_EQ(outcome.out, "before, printed" + c.message + "\n") << c.name;
         EXPECT_EQ(outcome.err, "") << c.name;
-        EXPECT_EQ(outcome.exit_status, c.status) << c.name;
+        EXPECT_EQ(outcome.ending.exit_status(), c.status) << c.name;
     }
 }
 
@@ -576,7 +576,7 @@ TEST(Failures, OfStringsReadWithNeitherProcessVmReadvNorADescriptor) {
         confine_beside_another_libtext();
         std::_Exit(0);
     });
-    if (premise.exit_status == cannot_confine)
+    if (premise.ending.exit_status() == cannot_confine)
         GTEST_SKIP() << "neither a seccomp filter nor a descriptor limit holds";
     const FailureCase cases[] = {
         {"unreadable string",
@@ -633,7 +633,7 @@ TEST(Failures, OfALiteralAfterTheLastNulOfItsSegment) {
         void *library = load(QEL_LOADED_TAIL);
         std::_Exit(ends_a_segment(static_cast<const char *>(dlsym(library, "unterminated_tail")), 5) ? 0 : 1);
     });
-    if (premise.exit_status != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
+    if (premise.ending.exit_status() != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
     expect_failure(
         {"bytes after the last NUL of a segment",
          [] {
@@ -653,7 +653,7 @@ TEST(Failures, OfALiteralRunningToTheEndOfItsWritableSegment) {
         std::_Exit(
             ends_a_segment(static_cast<const char *>(dlsym(library, "unterminated_data_tail")), 16) ? 0 : 1);
     });
-    if (premise.exit_status != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
+    if (premise.ending.exit_status() != 0) GTEST_SKIP() << "the linker left bytes after the fixture's data";
     expect_failure(
         {"bytes up to the end of a writable segment",
          [] {
@@ -745,7 +745,7 @@ bool address_space_limit_holds() {
         void *volatile block = std::malloc(60 << 20);
         std::_Exit(block == nullptr ? 0 : 1);
     });
-    return outcome.exited && outcome.exit_status == 0;
+    return outcome.ending.succeeded();
 }
 #endif
 

@@ -138,7 +138,7 @@ TEST(FaultFreeRead, OpensItsPipeAboveTheStandardStreams) {
         bool above = pipe.read_end > STDERR_FILENO && pipe.write_end > STDERR_FILENO;
         _exit(above && qel_read_string(&pipe, "copied", nullptr, nullptr) ? 0 : 1);
     });
-    EXPECT_EQ(outcome.exit_status, 0) << "the pipe's ends: " << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << "the pipe's ends: " << outcome.err;
 }
 
 // The pid kept from the parent is never the child's: after a fork, a string that only

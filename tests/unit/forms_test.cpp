@@ -129,7 +129,7 @@ TEST(Forms, AnInterruptStopsTheSearch) {
             std::_Exit(42);
         }
     });
-    EXPECT_TRUE(result.exited && result.exit_status == 42) << result.how_it_ended();
+    EXPECT_TRUE(result.ending.exit_status() == 42) << result.how_it_ended();
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ using qel::generator::Judgement;
 GeneratedRun run_of(int status, std::string out, std::string err = "",
                     std::optional<std::string> record = {}) {
     GeneratedRun run;
-    run.process.exited = true;
-    run.process.exit_status = status;
+    run.process.ending = qel::RunEnd::exited_with(status);
     run.process.out = std::move(out);
     run.process.err = std::move(err);
     run.record = std::move(record);

@@ -189,8 +189,7 @@ TEST_F(Harness, EveryFailedWriteEndsTheRunWithTheMessageOfItsFile) {
             execl(QEL_SCRIPTED_PROGRAM, QEL_SCRIPTED_PROGRAM, static_cast<char *>(nullptr));
             std::_Exit(127);
         });
-        if (run.exited && run.exit_status == 77)
-            GTEST_SKIP() << "no system call filter can be installed here";
+        if (run.ending.exit_status() == 77) GTEST_SKIP() << "no system call filter can be installed here";
         expect_run_as(c, run, file);
     }
 }

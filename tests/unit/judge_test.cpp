@@ -42,8 +42,7 @@ qel::Expectation returning_program() {
 qel::Run exited(int status, std::string out, std::string err, std::optional<std::string> record) {
     qel::Run run;
     run.made = true;
-    run.process.exited = true;
-    run.process.exit_status = status;
+    run.process.ending = qel::RunEnd::exited_with(status);
     run.process.out = std::move(out);
     run.process.err = std::move(err);
     run.record = std::move(record);
@@ -83,12 +82,9 @@ const std::string status_byte(1, '\0');
 
 TEST(Judge, FailingProgramAtBothLevels) {
     qel::Run killed = exited(0, "before\n", "", status_byte);
-    killed.process.exited = false;
-    killed.process.exit_status = -1;
-    killed.process.signal = 11;
+    killed.process.ending = qel::RunEnd::killed_by(11);
     qel::Run hung = exited(0, "before\n", "", status_byte);
-    hung.process.exited = false;
-    hung.process.timed_out = std::chrono::seconds(10);
+    hung.process.ending = qel::RunEnd::timed_out_after(std::chrono::seconds(10));
     expect_judged(
         failing_program(),
         {
@@ -135,8 +131,7 @@ TEST(Judge, ReturningProgramAtBothLevels) {
     std::string record("\0\xff\xff\xff\xff", 5);
     const std::string trace = "qel_runtime_init()\nqel_runtime_cleanup()\n";
     qel::Run crashed = exited(0, "-1\n", "", record);
-    crashed.process.exited = false;
-    crashed.process.signal = 6;
+    crashed.process.ending = qel::RunEnd::killed_by(6);
     expect_judged(
         returning_program(),
         {
@@ -172,7 +167,7 @@ TEST(Judge, ALaterRunThatEndsOtherwiseKeepsUpTo200BytesOfItsStderr) {
         SCOPED_TRACE(size);
         qel::ProgramRuns runs =
             runs_of(exited(0, "-1\n", "", record), "qel_runtime_init()\nqel_runtime_cleanup()\n");
-        runs.without_file.process.exit_status = 3;
+        runs.without_file.process.ending = qel::RunEnd::exited_with(3);
         runs.without_file.process.err = std::string(size - 1, 'e') + "f";
         auto found = qel::judge(returning_program(), runs);
         auto later = std::find_if(found.begin(), found.end(), [](const qel::Difference &each) {
@@ -189,9 +184,7 @@ TEST(Judge, ALaterRunThatEndsOtherwiseKeepsUpTo200BytesOfItsStderr) {
 TEST(Judge, LaterRunsMustRepeatTheFirstExactly) {
     auto killed_by = [](int signal) {
         qel::Run run = exited(0, "before\n", "", status_byte);
-        run.process.exited = false;
-        run.process.exit_status = -1;
-        run.process.signal = signal;
+        run.process.ending = qel::RunEnd::killed_by(signal);
         return run;
     };
     const std::string crashed = "qel_runtime_init()\nqel_abort(\"m\") -> signal 6 (Aborted)\n";
@@ -211,14 +204,14 @@ TEST(Judge, LaterRunsMustRepeatTheFirstExactly) {
         {"another signal when traced",
          [&] {
              auto runs = runs_of(killed_by(6), crashed);
-             runs.traced.process.signal = 11;
+             runs.traced.process.ending = qel::RunEnd::killed_by(11);
              return runs;
          }(),
          "exit status when traced", true},
         {"another signal without the file",
          [&] {
              auto runs = runs_of(killed_by(6), crashed);
-             runs.without_file.process.signal = 4;
+             runs.without_file.process.ending = qel::RunEnd::killed_by(4);
              return runs;
          }(),
          "exit status without QEL_RESULT_FILE", true},
@@ -273,8 +266,7 @@ TEST(Judge, AFindingHoldsTheExpectedAndActualAsFacts) {
     }
 
     qel::Run crashed = exited(0, "-1\n", "", record);
-    crashed.process.exited = false;
-    crashed.process.signal = 6;
+    crashed.process.ending = qel::RunEnd::killed_by(6);
     const struct {
         const char *what;
         qel::ProgramRuns runs;
@@ -431,8 +423,7 @@ TEST(Judge, AcceptsTheOutcomesLeftOpenAndNothingElse) {
     const std::string kept = *open_line_end().accepted[0].trace;
     const std::string failed = *open_line_end().accepted[1].trace;
     qel::Run killed = exited(0, "", "", "");
-    killed.process.exited = false;
-    killed.process.signal = 6;
+    killed.process.ending = qel::RunEnd::killed_by(6);
     expect_judged(
         open_line_end(),
         {

@@ -41,8 +41,7 @@ std::string came_back(const std::string &returned) { return calling + returned +
 
 qel::ProcessResult exited(int status, std::string out, std::string err) {
     qel::ProcessResult run;
-    run.exited = true;
-    run.exit_status = status;
+    run.ending = qel::RunEnd::exited_with(status);
     run.out = std::move(out);
     run.err = std::move(err);
     return run;
@@ -50,7 +49,7 @@ qel::ProcessResult exited(int status, std::string out, std::string err) {
 
 qel::ProcessResult killed(int signal, std::string out, std::string err) {
     qel::ProcessResult run;
-    run.signal = signal;
+    run.ending = qel::RunEnd::killed_by(signal);
     run.out = std::move(out);
     run.err = std::move(err);
     return run;
@@ -67,11 +66,11 @@ qel::ProcessResult killed_after_markers(int signal, const std::string &out, cons
 
 TEST(ProbeClassification, FollowsTheContractHowFarTheRunGotAndHowItEnded) {
     qel::ProcessResult timed_out;
-    timed_out.timed_out = std::chrono::milliseconds(1500);
+    timed_out.ending = qel::RunEnd::timed_out_after(std::chrono::milliseconds(1500));
     qel::ProcessResult stdout_over = exited_after_markers(0, "earlier ", "");
-    stdout_over.stdout_exceeded = 1 << 20;
+    stdout_over.ending = qel::RunEnd::stdout_over(1 << 20);
     qel::ProcessResult stderr_over = killed_after_markers(SIGKILL, "earlier ", "");
-    stderr_over.stderr_exceeded = 4096;
+    stderr_over.ending = qel::RunEnd::stderr_over(4096);
     const std::string message_at_the_cut(120, 'm');  // shown whole; one byte more is cut
     const std::string asan =
         "==1==ERROR: AddressSanitizer: SEGV\nSUMMARY: AddressSanitizer: SEGV on unknown address\n";

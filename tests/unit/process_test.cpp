@@ -91,8 +91,8 @@ TEST(Process, CaptureKeepsAtMostTheLimitAndStopsAProgramThatWritesMore) {
         EXPECT_EQ(run.how_it_ended(), c.ended) << c.name;
         EXPECT_EQ(run.out.size(), c.out_size) << c.name;
         EXPECT_EQ(run.err.size(), c.err_size) << c.name;
-        EXPECT_EQ(run.stdout_exceeded.has_value(), c.out_exceeded) << c.name;
-        EXPECT_EQ(run.stderr_exceeded.has_value(), c.err_exceeded) << c.name;
+        EXPECT_EQ(run.ending.how == qel::RunEnd::How::stdout_exceeded, c.out_exceeded) << c.name;
+        EXPECT_EQ(run.ending.how == qel::RunEnd::How::stderr_exceeded, c.err_exceeded) << c.name;
     }
 }
 
@@ -101,10 +101,9 @@ TEST(Process, CaptureKeepsTheFirstBytes) {
         shell("printf 'first line\\nsecond line\\n'; printf 'warning\\n' >&2; exec yes");
     launch.capture_limit = 64 * 1024;
     qel::ProcessResult run = qel::run_process(launch);
-    EXPECT_TRUE(run.stdout_exceeded);
+    EXPECT_EQ(run.ending, qel::RunEnd::stdout_over(64 * 1024));
     EXPECT_EQ(run.out.substr(0, 25), "first line\nsecond line\ny\n");
     EXPECT_EQ(run.err, "warning\n");
-    EXPECT_EQ(run.signal, SIGKILL);
 }
 
 // What a caller does not read is counted against the limit but not held, and room for
@@ -128,7 +127,7 @@ TEST(Process, CaptureHoldsTheBytesKeptAndCountsTheRest) {
         launch.stdout_expected = c.expected;
         qel::ProcessResult run = qel::run_process(launch);
         EXPECT_EQ(run.out, c.out) << c.what;
-        EXPECT_EQ(run.stdout_exceeded.has_value(), c.exceeded) << c.what;
+        EXPECT_EQ(run.ending.how == qel::RunEnd::How::stdout_exceeded, c.exceeded) << c.what;
     }
 }
 
@@ -165,8 +164,7 @@ TEST(Process, ATimeoutKillsTheWholeGroupAndSaysTheLimit) {
             launch.timeout = c.limit;
             qel::ProcessResult run = qel::run_process(launch);
             ASSERT_EQ(run.how_it_ended(), c.ended) << i;
-            EXPECT_TRUE(run.timed_out);
-            EXPECT_EQ(run.signal, SIGKILL);
+            EXPECT_EQ(run.ending, qel::RunEnd::timed_out_after(c.limit));
             EXPECT_FALSE(run.left_processes);
             for (pid_t pid : pids_in(pids, 0s)) EXPECT_FALSE(is_running(pid)) << c.ended << ", pid " << pid;
         }
@@ -178,7 +176,7 @@ TEST(Process, AChildThatEndsInTimeHasNotTimedOut) {
     launch.timeout = 5s;
     qel::ProcessResult run = qel::run_process(launch);
     EXPECT_EQ(run.how_it_ended(), "exit status 3");
-    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.ending, qel::RunEnd::exited_with(3));
 }
 
 TEST(Process, WhatAProgramLeftRunningIsEndedAndReported) {

@@ -169,7 +169,7 @@ TEST(Console, ABlockFilledToItsEndPrintsAsTheWholeBlock) {
     std::string expected;
     for (std::size_t size : sizes) expected += std::string(size, 'x') + "\n";
     EXPECT_EQ(outcome.out, expected);
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 // Another implementation's libtext keeps its strings where it likes (this one in an
@@ -188,7 +188,7 @@ TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWhileItIsLoaded) {
         std::free(const_cast<char *>(heap));
     });
     EXPECT_EQ(outcome.out, "arena string heap heap and joined\n");
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 TEST(LoadedObjects, ALiteralOfALoadedLibraryIsTakenWhileTheLibraryIsLoaded) {
@@ -200,7 +200,7 @@ TEST(LoadedObjects, ALiteralOfALoadedLibraryIsTakenWhileTheLibraryIsLoaded) {
         std::printf("|%d", string_length(literal));
     });
     EXPECT_EQ(outcome.out, "a literal of a library loaded later|35");
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 // A literal that a compiler put in the program's writable data.
@@ -222,7 +222,7 @@ TEST(LoadedObjects, LiteralsInWritableDataAreTaken) {
         std::printf("%d\n", string_length(library_literal));
     });
     EXPECT_EQ(outcome.out, "in the program's writable data\na literal in writable data|26|1\n");
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 // process_vm_readv refused (a seccomp profile) and no descriptor free for a pipe: the
@@ -248,10 +248,10 @@ TEST(LoadedObjects, StringsOfAnotherTextLibraryAreTakenWithNeitherProcessVmReadv
         println("");
         std::free(heap);
     });
-    if (outcome.exit_status == cannot_confine)
+    if (outcome.ending.exit_status() == cannot_confine)
         GTEST_SKIP() << "neither a seccomp filter nor a descriptor limit holds";
     EXPECT_EQ(outcome.out, "arena string heap heap arena string \n");
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 // A text library named as ours whose notes point outside it carries no note of ours: it
@@ -268,8 +268,8 @@ TEST(LoadedObjects, ATextLibraryWhoseNotesLieOutsideItIsAnotherImplementation) {
         std::free(heap);
     });
     EXPECT_EQ(outcome.out, "heap");
-    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.how, qel::RunEnd::How::exited) << outcome.how_it_ended();
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 // Records of a size that small blocks may have, enough to fill shared regions up to the
@@ -311,8 +311,8 @@ TEST(Lifecycle, ABlockAtTheEndOfItsRegionKeepsItsZeroByte) {
         }
     });
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.how, qel::RunEnd::How::exited) << outcome.how_it_ended();
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 TEST(Lifecycle, CleanupReleasesAndCanBeRepeatedAndTheRuntimeRestarts) {
@@ -394,7 +394,7 @@ TEST(Console, WritesExactlyTheTextInCallOrder) {
     });
     EXPECT_EQ(outcome.out, "potato chip1-214748364802147483647\nTesting bit shifting\n   0\n");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.ending.exit_status(), 0);
 }
 
 // Every digit count, each sign, and the ends of the range, as "%d" writes them.
@@ -412,7 +412,7 @@ TEST(Console, PrintintWritesTheDecimalDigitsOfEveryInt) {
     std::string expected;
     for (int32_t value : values) expected += std::to_string(value) + "|";
     EXPECT_EQ(outcome.out, expected);
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
 }
 
 struct LineCase {
@@ -440,7 +440,7 @@ TEST(Readline, GivesEachLineWithoutItsLineEnd) {
             },
             c.input);
         EXPECT_EQ(outcome.out, c.lines) << c.name;
-        EXPECT_EQ(outcome.exit_status, 0) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.ending.exit_status(), 0) << c.name << ": " << outcome.err;
     }
 }
 
@@ -462,7 +462,7 @@ TEST(Readline, ALineAtTheSizeOfABufferComesBackWhole) {
             EXPECT_TRUE(outcome.out == line + "|next|")
                 << length << " bytes and " << std::strlen(line_end) << " of line end: " << outcome.out.size()
                 << " bytes out";
-            EXPECT_EQ(outcome.exit_status, 0) << length << ": " << outcome.err;
+            EXPECT_EQ(outcome.ending.exit_status(), 0) << length << ": " << outcome.err;
         }
     }
 }

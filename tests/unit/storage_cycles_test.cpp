@@ -45,7 +45,7 @@ double reserved_per_cycle_kib(const CycleCase &c) {
         for (int i = 0; i < cycles; ++i) cycle();
         std::printf("%.2f", static_cast<double>(address_space_kib() - before) / cycles);
     });
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_EQ(outcome.ending.exit_status(), 0) << outcome.err;
     return std::atof(outcome.out.c_str());
 }
 
@@ -110,7 +110,7 @@ TEST(StorageCycles, TheFirstRunsHandlesAreRefusedAfterManyRuns) {
             qel_array_alloc(4, 4);
             c.touch(record, array);
         });
-        EXPECT_EQ(outcome.exit_status, 70) << c.use << ": " << outcome.err;
+        EXPECT_EQ(outcome.ending.exit_status(), 70) << c.use << ": " << outcome.err;
         EXPECT_EQ(outcome.err.rfind(std::string("runtime error: ") + c.message + ":", 0), 0u)
             << c.use << ": " << outcome.err;
     }

@@ -325,7 +325,7 @@ TEST(Qeltrace, ChecksARuntimeAsTheSuiteDoes) {
             run_qeltrace({"--runtime", dir.string(), "-o", trace.string(), "minusone"});
 
         EXPECT_EQ(traced_run.how_it_ended(), judged.how_it_ended()) << traced_run.err;
-        if (judged.exit_status == 2) {
+        if (judged.ending.exit_status() == 2) {
             EXPECT_EQ(traced_run.err, "qeltrace" + judged.err.substr(judged.err.find(':')));
             EXPECT_FALSE(fs::exists(trace));  // refused before anything ran
         } else {
@@ -355,7 +355,7 @@ TEST(Qeltrace, GivesASuiteProgramItsInput) {
     for (const auto &[name, directory] : expectations) {
         SCOPED_TRACE(name);
         qel::ProcessResult run = run_qeltrace({"-o", trace.string(), name});
-        EXPECT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.ending.how, qel::RunEnd::How::exited) << run.err;
         EXPECT_EQ(qel::read_file(trace), qel::read_file(directory / "trace"));
     }
 }

@@ -15,9 +15,7 @@ namespace {
 constexpr int check_failed_status = 99;  // qelgen-run's, for an address it refused
 constexpr std::size_t record_size = 5;
 
-bool failed_run(const ProcessResult &process) {
-    return (process.exited && process.exit_status != 0) || (!process.exited && process.signal != 0);
-}
+bool failed_run(const ProcessResult &process) { return !process.ending.succeeded(); }
 
 std::string result_line(const std::string &record) {
     std::int32_t value = 0;
@@ -35,7 +33,7 @@ std::optional<std::size_t> open_readline(const ProgramOutput &output, const std:
 
 std::optional<std::string> returning_fault(const GeneratedRun &oracle, const ProgramOutput &output) {
     const ProcessResult &process = oracle.process;
-    if (!process.exited || process.exit_status != 0) return "it did not return: " + process.how_it_ended();
+    if (!process.ending.succeeded()) return "it did not return: " + process.how_it_ended();
     if (!process.err.empty()) return "it wrote on stderr: " + visible(process.err);
     if (!oracle.record || oracle.record->size() != record_size || (*oracle.record)[0] != 0)
         return "its result record is not 5 bytes with status 0";
@@ -94,7 +92,7 @@ void judge_returning(const ExpectedOutcome &expected, const GeneratedRun &run, J
     } else {
         note_forms(match.forms, judgement);
     }
-    if (!process.exited || process.exit_status != 0)
+    if (!process.ending.succeeded())
         judgement.findings.push_back(
             finding("exit status", "exit status 0", process.how_it_ended(),
                     "expected exit status 0, the run ended with " + process.how_it_ended()));
@@ -161,7 +159,7 @@ std::optional<std::string> address_check_failure(const GeneratedRun &run) {
     constexpr std::string_view prefix = "qelgen-run: ";
     const std::string &err = run.process.err;
     std::size_t at = err.find(prefix);
-    if (!run.process.exited || run.process.exit_status != check_failed_status || at == std::string::npos)
+    if (run.process.ending.exit_status() != check_failed_status || at == std::string::npos)
         return std::nullopt;
     std::size_t start = at + prefix.size();
     return err.substr(start, err.find('\n', start) - start);

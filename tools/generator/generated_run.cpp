@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "file_bytes.h"
+#include "wrapped_command.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +32,7 @@ std::optional<std::string> read_if_made(const fs::path &path) {
 
 ProcessSpec generated_launch(const RunSetup &setup, const fs::path &tree, const fs::path &input) {
     ProcessSpec launch;
-    std::vector<std::string> words = setup.wrapper;
-    words.push_back(setup.interpreter.string());
-    words.push_back(tree.string());
-    launch.program = words.front();
-    launch.arguments.assign(words.begin() + 1, words.end());
+    launch.set_command(wrapped_command(setup.wrapper, {setup.interpreter.string(), tree.string()}));
     launch.environment = setup.environment;
     launch.environment[log_variable] = std::nullopt;
     launch.environment[trace_variable] = std::nullopt;

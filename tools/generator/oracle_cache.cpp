@@ -86,9 +86,8 @@ std::optional<GeneratedRun> OracleCache::find(const std::string &key) const {
     if (fields[0] != identity_ || fields[1] != key)
         return std::nullopt;  // another run's, by a hash collision
     GeneratedRun run;
-    run.process.exited = fields[2] == "exited";
-    run.process.exit_status = std::stoi(fields[3]);
-    run.process.signal = std::stoi(fields[4]);
+    run.process.ending = fields[2] == "exited" ? RunEnd::exited_with(std::stoi(fields[3]))
+                                               : RunEnd::killed_by(std::stoi(fields[4]));
     run.process.out = fields[5];
     run.process.err = fields[6];
     run.record = optional_of(fields[7]);
@@ -99,12 +98,13 @@ std::optional<GeneratedRun> OracleCache::find(const std::string &key) const {
 }
 
 void OracleCache::keep(const std::string &key, const GeneratedRun &run) const {
-    if (run.process.timed_out || run.process.stdout_exceeded || run.process.stderr_exceeded) return;
+    const RunEnd &ending = run.process.ending;
+    if (ending.passed_a_limit()) return;
     std::string out = entry_magic;
     for (const std::string &field :
-         {identity_, key, std::string(run.process.exited ? "exited" : "signalled"),
-          std::to_string(run.process.exit_status), std::to_string(run.process.signal), run.process.out,
-          run.process.err, optional_field(run.record), optional_field(run.output_log),
+         {identity_, key, std::string(ending.exit_status() ? "exited" : "signalled"),
+          std::to_string(ending.exit_status().value_or(-1)), std::to_string(ending.signal().value_or(0)),
+          run.process.out, run.process.err, optional_field(run.record), optional_field(run.output_log),
           optional_field(run.trace)})
         put(out, field);
     fs::path entry = entry_of(key);

@@ -8,7 +8,7 @@ RunSlots::Held RunSlots::acquire(RunTurn turn) {
     freed_.wait(lock, [&] { return free_ > 0 && waiting_.begin() == mine; });
     waiting_.erase(mine);
     --free_;
-    // The next in turn may find a place still free.
+    // The next in turn may find a slot still free.
     freed_.notify_all();
     return Held(*this);
 }

@@ -1,6 +1,6 @@
-// The places for processes: at most N at a time.  A free place goes to the waiting turn
+// The slots for processes: at most N at a time.  A free slot goes to the waiting turn
 // that comes first: any case's first run before any later run, so that a case whose first
-// run hangs does not take several places while other cases wait to start; then the
+// run hangs does not take several slots while other cases wait to start; then the
 // earlier case's run, so that the results are ready about in the order they are handed on.
 #pragma once
 
@@ -27,7 +27,7 @@ class RunSlots {
     RunSlots(const RunSlots &) = delete;
     RunSlots &operator=(const RunSlots &) = delete;
 
-    // Holds a place from when acquire returns until it goes.
+    // Holds a slot from when acquire returns until it goes.
     class Held {
       public:
         explicit Held(RunSlots &slots) : slots_(slots) {}
@@ -39,7 +39,7 @@ class RunSlots {
         RunSlots &slots_;
     };
 
-    // Waits until a place is free and no earlier turn is waiting for one.
+    // Waits until a slot is free and no earlier turn is waiting for one.
     [[nodiscard]] Held acquire(RunTurn turn);
     unsigned count() const { return count_; }
 

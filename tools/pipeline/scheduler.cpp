@@ -12,7 +12,7 @@ Scheduler::Scheduler(std::size_t count, SchedulerLimits limits, bool opened)
       max_failures_(limits.max_failures),
       opened_(opened ? count : 0),
       done_(count, 0),
-      places_(jobs_) {}
+      slots_(jobs_) {}
 
 bool Scheduler::open(std::size_t count) {
     std::lock_guard lock(mutex_);

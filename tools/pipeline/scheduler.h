@@ -60,9 +60,9 @@ class Scheduler {
     // Runs the cases and hands them on; rethrows what a case or a hook threw.
     SchedulerOutcome run(const SchedulerWork &work);
 
-    // The places for the processes of the cases, as many as the jobs: a case that starts
-    // several processes asks here for a place for each.
-    RunSlots &places() { return places_; }
+    // The slots for the processes of the cases, as many as the jobs: a case that starts
+    // several processes asks here for a slot for each.
+    RunSlots &slots() { return slots_; }
 
   private:
     void work_cases(const SchedulerWork &work);
@@ -85,7 +85,7 @@ class Scheduler {
     std::set<std::size_t> running_;
     std::vector<char> done_;  // 1: finished, 2: failed
     std::exception_ptr error_;
-    RunSlots places_;
+    RunSlots slots_;
 };
 
 }  // namespace qel

@@ -21,7 +21,7 @@ std::string first_line(const std::string &text) {
     return line.substr(0, shown_message_bytes) + "...";
 }
 
-bool ended_normally(const ProcessResult &run) { return run.exited && run.exit_status == 0; }
+bool ended_normally(const ProcessResult &run) { return run.ending.succeeded(); }
 
 // In a sanitized build, a memory error or undefined behaviour ends the run with a report
 // and an exit status, not a signal: "SUMMARY: AddressSanitizer: SEGV on unknown address ...".
@@ -37,7 +37,7 @@ std::optional<std::string> sanitizer_summary(const std::string &err) {
 // A crash, whenever it came: "killed by signal 11 (Segmentation fault)", or the
 // sanitizer's summary.
 std::optional<std::string> crash_of(const ProcessResult &run) {
-    if (!run.exited && run.signal != SIGABRT) return run.how_it_ended();
+    if (run.ending.how == RunEnd::How::killed && run.ending.signal() != SIGABRT) return run.how_it_ended();
     return sanitizer_summary(run.err);
 }
 
@@ -101,8 +101,7 @@ ProbeResult ended_in_the_call(const ProbeCase &probe, const CallRecord &call, co
 }  // namespace
 
 ProbeResult classify(const ProbeCase &probe, const CallRecord &call, const ProcessResult &run) {
-    if (run.timed_out || run.stdout_exceeded || run.stderr_exceeded)
-        return {Verdict::hung, run.how_it_ended()};
+    if (run.ending.passed_a_limit()) return {Verdict::hung, run.how_it_ended()};
     switch (call.stage) {
         case Stage::loading:
         case Stage::starting: return ended_before_the_call(probe, call, run);

@@ -39,7 +39,7 @@ std::vector<ProbeCase> list_cases(const std::string &call_program) {
     launch.arguments = {"--list"};
     launch.environment["LD_LIBRARY_PATH"] = std::nullopt;
     ProcessResult run = run_process(launch);
-    if (!run.exited || run.exit_status != 0)
+    if (!run.ending.succeeded())
         throw std::runtime_error(call_program + " --list: " + run.how_it_ended() + ": " + run.err);
     std::vector<ProbeCase> cases;
     std::istringstream lines(run.out);

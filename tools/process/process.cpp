@@ -104,12 +104,15 @@ Ending watch(const ProcessGroup &group, Capture &out, Capture &err,
     }
 }
 
-void describe_status(ProcessResult &result, int status, Ending ending, const ProcessSpec &launch) {
-    result.exited = WIFEXITED(status);
-    result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+RunEnd ending_of(int status, Ending ending, const ProcessSpec &launch, const Capture &out,
+                 const Capture &err) {
+    if (out.exceeded()) return RunEnd::stdout_over(launch.capture_limit);
+    if (err.exceeded()) return RunEnd::stderr_over(launch.capture_limit);
+    if (WIFEXITED(status)) return RunEnd::exited_with(WEXITSTATUS(status));
+    int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     // A child that ended on its own just as the time was up did not time out.
-    if (ending == Ending::timed_out && result.signal == SIGKILL) result.timed_out = launch.timeout;
+    if (ending == Ending::timed_out && signal == SIGKILL) return RunEnd::timed_out_after(launch.timeout);
+    return RunEnd::killed_by(signal);
 }
 
 }  // namespace
@@ -167,9 +170,7 @@ ProcessResult run_process(const ProcessSpec &launch) {
         errno = start_error;
         fail("cannot start " + launch.program);
     }
-    describe_status(result, status, ending, launch);
-    if (out.exceeded()) result.stdout_exceeded = launch.capture_limit;
-    if (err.exceeded()) result.stderr_exceeded = launch.capture_limit;
+    result.ending = ending_of(status, ending, launch, out, err);
     result.out_same_as_reference =
         !launch.discard_stdout && launch.stdout_reference && out.holds(*launch.stdout_reference);
     if (!launch.discard_stdout && !result.out_same_as_reference) result.out = out.take();

@@ -43,29 +43,26 @@ struct ProcessSpec {
     // When set, the child calls it instead of starting program, then exits with 0: for
     // tests that run a piece of their own code in a process of its own.
     std::function<void()> function;
+
+    // Runs the first of words, a command (wrapped_command.h), with the others as its arguments.
+    void set_command(const std::vector<std::string> &words) {
+        program = words.front();
+        arguments.assign(words.begin() + 1, words.end());
+    }
 };
 
 struct ProcessResult {
     std::string out;  // standard output, byte for byte (at most the capture limit, and stdout_kept)
     bool out_same_as_reference = false;  // stdout was the reference's bytes, which out then leaves out
     std::string err;                     // standard error (the same)
-    bool exited = false;
-    int exit_status = -1;
-    int signal = 0;
-    // Each says what the run passed, when it was killed for passing it: the time limit,
-    // or the capture limit of the stream it wrote more than.
-    std::optional<std::chrono::nanoseconds> timed_out;
-    std::optional<std::size_t> stdout_exceeded;
-    std::optional<std::size_t> stderr_exceeded;
+    // How it ended; a limit it passed comes first, the output's before the time's.
+    RunEnd ending;
     // The program ended, but something it started still ran in its process group, or
     // had left the group in a tool that is a subreaper (and was then killed).
     bool left_processes = false;
-
-    // How it ended; a limit it passed comes first, the output's before the time's.
-    RunEnd ending() const;
     // "exit status 0", "killed by signal 11 (Segmentation fault)", "timed out after 10 s",
     // "stdout exceeds 16 MiB"
-    std::string how_it_ended() const { return ending_text(ending()); }
+    std::string how_it_ended() const { return ending_text(ending); }
 };
 
 // Throws std::runtime_error when the program cannot be started at all, and Interrupted

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace qel {
@@ -20,6 +21,15 @@ struct RunEnd {
     static RunEnd timed_out_after(std::chrono::nanoseconds limit) { return {How::timed_out, 0, limit}; }
     static RunEnd stdout_over(std::size_t limit) { return {How::stdout_exceeded, 0, {}, limit}; }
     static RunEnd stderr_over(std::size_t limit) { return {How::stderr_exceeded, 0, {}, limit}; }
+
+    // The status it exited with; none when it did not exit.
+    std::optional<int> exit_status() const {
+        return how == How::exited ? std::optional(number) : std::nullopt;
+    }
+    // The signal that killed it, not for passing a limit; none when it was not so killed.
+    std::optional<int> signal() const { return how == How::killed ? std::optional(number) : std::nullopt; }
+    bool succeeded() const { return exit_status() == 0; }
+    bool passed_a_limit() const { return how != How::exited && how != How::killed; }
 
     bool operator==(const RunEnd &) const = default;
 };

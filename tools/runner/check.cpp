@@ -15,7 +15,7 @@ namespace {
 
 SeenRun seen_of(const Run &run) {
     const std::string &out = run.process.out;
-    return {run.process.ending(), run.record, out.substr(0, seen_stdout_kept), out.size()};
+    return {run.process.ending, run.record, out.substr(0, seen_stdout_kept), out.size()};
 }
 
 // What the run left moves into the result: a capture is held once, never copied.

@@ -44,7 +44,7 @@ class Findings {
                            bool stopped = false) {
         Difference &found = add(level, Aspect::exit_status, {}, stopped);
         found.compared = Compared::status;
-        found.ended = process.ending();
+        found.ended = process.ending;
         found.expected_status = expected;
         return found;
     }
@@ -68,11 +68,6 @@ class Findings {
     RunName run_ = RunName::with_file;
 };
 
-bool same_ending(const ProcessResult &a, const ProcessResult &b) {
-    return a.timed_out == b.timed_out && a.exited == b.exited && a.exit_status == b.exit_status &&
-           a.signal == b.signal;
-}
-
 // The start of a later run's stderr, which no other check shows: why it ended otherwise.
 void note_stderr(Difference &found, const Run &run, const Run *first) {
     constexpr std::size_t shown = 200;
@@ -83,24 +78,24 @@ void note_stderr(Difference &found, const Run &run, const Run *first) {
 }
 
 void Findings::ending(const Run &run, const Run *first) {
-    if (first != nullptr && same_ending(run.process, first->process)) return;  // told once, for the first
+    if (first != nullptr && run.process.ending == first->process.ending) return;  // told once, for the first
     const ProcessResult &process = run.process;
     auto required = expected_.required.status;
     int ours = *expected_.reference.status;
-    bool success = process.exited && process.exit_status == 0;
+    const RunEnd &end = process.ending;
     Difference *found = nullptr;
-    if (process.timed_out) {
+    if (end.how == RunEnd::How::timed_out) {
         found = &add(Level::required, Aspect::time, {Remark::time_limit}, true);
-        found->ended = process.ending();
-    } else if (process.stdout_exceeded || process.stderr_exceeded) {
+        found->ended = end;
+    } else if (end.passed_a_limit()) {
         found = &add(Level::required, Aspect::output_size, {Remark::capture_limit}, true);
-        found->ended = process.ending();
-    } else if (required && (!process.exited || process.exit_status != *required)) {
+        found->ended = end;
+    } else if (required && end.exit_status() != *required) {
         // Where a status is expected, a crash stopped the run: the report leads with it.
-        found = &add_status(Level::required, required, process, !process.exited);
-    } else if (!required && success) {
+        found = &add_status(Level::required, required, process, end.how == RunEnd::How::killed);
+    } else if (!required && end.succeeded()) {
         found = &add_status(Level::required, std::nullopt, process);
-    } else if (!process.exited || process.exit_status != ours) {
+    } else if (end.exit_status() != ours) {
         found = &add_status(Level::reference, ours, process);
     }
     if (found != nullptr) note_stderr(*found, run, first);
@@ -143,7 +138,7 @@ std::optional<OutputOfCall> Findings::output_of_call(const OutputMatch &match, c
 // the limit fell, so no byte of it says more.
 void Findings::output(const Run &run) {
     const std::string &out = run.process.out;
-    if (out == expected_.out || run.process.stdout_exceeded) return;
+    if (out == expected_.out || run.process.ending.how == RunEnd::How::stdout_exceeded) return;
     OutputMatch match = match_output(out);
     if (!match.matched) {
         std::vector<Note> notes;

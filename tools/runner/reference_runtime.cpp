@@ -36,11 +36,11 @@ void add_new(std::vector<Difference> &found, Difference difference) {
 
 void compare_first_run(std::vector<Difference> &found, const Run &run, const Run &reference) {
     const ProcessResult &process = run.process, &theirs = reference.process;
-    if (process.ending() != theirs.ending()) {
+    if (process.ending != theirs.ending) {
         Difference ended = against(Aspect::exit_status, RunName::with_file);
         ended.compared = Compared::status;
-        ended.ended = process.ending();
-        if (theirs.ending().how == RunEnd::How::exited) ended.expected_status = theirs.exit_status;
+        ended.ended = process.ending;
+        ended.expected_status = theirs.ending.exit_status();
         add_new(found, std::move(ended));
     }
     if (process.left_processes && !theirs.left_processes) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "wrapped_command.h"
 
 namespace qel {
 
@@ -22,12 +23,8 @@ fs::path fresh_directory(const fs::path &parent, const char *name) {
 
 ProcessSpec launch_for(const Expectation &expected, const RunSettings &settings, const fs::path &cwd) {
     ProcessSpec launch;
-    launch.program = (settings.program_dir / expected.program).string();
-    if (!settings.wrapper.empty()) {
-        launch.arguments.assign(settings.wrapper.begin() + 1, settings.wrapper.end());
-        launch.arguments.push_back(launch.program);
-        launch.program = settings.wrapper.front();
-    }
+    launch.set_command(
+        wrapped_command(settings.wrapper, {(settings.program_dir / expected.program).string()}));
     launch.stdin_path = expected.input ? expected.input->string() : "";
     launch.working_directory = cwd.string();
     launch.timeout = settings.timeout;
@@ -106,21 +103,20 @@ Run run_under_tracer(const Expectation &expected, const RunSettings &settings, c
 std::optional<SkippedRuns> runs_to_skip(const Run &first, const Expectation &expected,
                                         const RunSettings &settings) {
     const ProcessResult &process = first.process;
-    bool crashed = !process.exited && !expected.fails();
-    if (!process.timed_out && !process.stdout_exceeded && !process.stderr_exceeded && !crashed)
-        return std::nullopt;
-    SkippedRuns skipped{{RunName::without_file}, process.ending()};
+    bool crashed = process.ending.how == RunEnd::How::killed && !expected.fails();
+    if (!process.ending.passed_a_limit() && !crashed) return std::nullopt;
+    SkippedRuns skipped{{RunName::without_file}, process.ending};
     if (settings.tracer) skipped.runs.push_back(RunName::traced);
     return skipped;
 }
 
 using RunWay = Run (*)(const Expectation &, const RunSettings &, const fs::path &);
 
-// Holds a place, when there are places, for the run's time.
+// Holds a slot, when there are slots, for the run's time.
 Run in_turn(RunWay way, int turn, const Expectation &expected, const RunSettings &settings,
             const fs::path &scratch) {
     if (!settings.slots) return way(expected, settings, scratch);
-    RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+    RunSlots::Held slot = settings.slots->acquire({settings.position, turn});
     return way(expected, settings, scratch);
 }
 
@@ -136,7 +132,7 @@ ProgramRuns run_in_series(const Expectation &expected, const RunSettings &settin
     return runs;
 }
 
-// The later runs ask for their places only once the run with a result file holds its
+// The later runs ask for their slots only once the run with a result file holds its
 // own, so they never go before it.  Once it went the way they would repeat, those not
 // started are not made; those that ran beside it are set aside.
 ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings, const fs::path &scratch) {
@@ -145,7 +141,7 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
     std::array<std::exception_ptr, 3> errors;
     auto later = [&](int turn, Run &run, RunWay way) {
         try {
-            RunSlots::Held place = settings.slots->acquire({settings.position, turn});
+            RunSlots::Held slot = settings.slots->acquire({settings.position, turn});
             if (!abandoned) run = way(expected, settings, scratch);
         } catch (...) {
             errors[static_cast<std::size_t>(turn)] = std::current_exception();
@@ -153,7 +149,7 @@ ProgramRuns run_as_jobs(const Expectation &expected, const RunSettings &settings
     };
     std::vector<std::jthread> later_runs;
     {
-        RunSlots::Held place = settings.slots->acquire({settings.position, 0});
+        RunSlots::Held slot = settings.slots->acquire({settings.position, 0});
         later_runs.emplace_back(later, 1, std::ref(runs.without_file), run_without_file);
         if (settings.tracer) later_runs.emplace_back(later, 2, std::ref(runs.traced), run_under_tracer);
         try {

@@ -1,6 +1,6 @@
 // Runs one program the three ways the suite checks it: with a result file (pre-filled
-// with stale bytes), without one, and under the tracer.  Given places for runs, the
-// three are separate jobs that may run at once, each in its turn for a place.
+// with stale bytes), without one, and under the tracer.  Given slots for runs, the
+// three are separate jobs that may run at once, each in its turn for a slot.
 #pragma once
 
 #include <chrono>
@@ -34,8 +34,8 @@ struct RunSettings {
     const std::string *first_stdout = nullptr;
     // Set or unset in every run's environment: the runtime's library path, chiefly.
     std::map<std::string, std::optional<std::string>> environment;
-    // Where the runs wait for a place, and the program's place in the suite's order.
-    // With one place the runs go one after another on this thread, each holding it; with
+    // Where the runs wait for a slot, and the program's place in the suite's order.
+    // With one slot the runs go one after another on this thread, each holding it; with
     // more they are separate jobs; none: one after another, without waiting.
     RunSlots *slots = nullptr;
     std::size_t position = 0;

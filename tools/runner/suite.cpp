@@ -37,7 +37,7 @@ SchedulerOutcome check_suite(const std::vector<Expectation> &expectations, const
     SchedulerWork work;
     work.run = [&](std::size_t index) {
         RunSettings program_settings = settings;
-        program_settings.slots = &scheduler.places();
+        program_settings.slots = &scheduler.slots();
         program_settings.position = index;
         checked[index] = check_program(expectations[index], program_settings, judging);
         return checked[index]->failed_run();

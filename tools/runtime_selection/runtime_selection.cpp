@@ -10,6 +10,7 @@
 #include "library_note.h"
 #include "loader_path.h"
 #include "process.h"
+#include "wrapped_command.h"
 
 namespace qel {
 
@@ -343,22 +344,18 @@ void verify_loading(const RuntimeSelection &selection, const fs::path &program,
     ElfFile elf = read_elf(program);
     std::string name = program.filename().string();
     if (elf.interpreter.empty()) throw RuntimeError(name + " has no dynamic linker");
+    if (!elf.runs_here() && emulator.empty())
+        throw RuntimeError(name + " is built for another machine: give its emulator with --wrap");
     ProcessSpec launch;
-    launch.program = fs::absolute(program).string();
-    if (!elf.runs_here()) {
-        if (emulator.empty())
-            throw RuntimeError(name + " is built for another machine: give its emulator with --wrap");
-        launch.arguments.assign(emulator.begin() + 1, emulator.end());
-        launch.arguments.push_back(launch.program);
-        launch.program = emulator.front();
-    }
+    launch.set_command(wrapped_command(elf.runs_here() ? std::vector<std::string>{} : emulator,
+                                       {fs::absolute(program).string()}));
     launch.environment = selection.environment;
     launch.environment["LD_TRACE_LOADED_OBJECTS"] = "1";
     launch.environment["LD_BIND_NOW"] = "1";
     launch.environment["LD_WARN"] = "1";
     ProcessResult listing = run_process(launch);
     // A linker that stopped listed only part of what it loads: what it says is the reason.
-    if (!listing.exited || listing.exit_status != 0) {
+    if (!listing.ending.succeeded()) {
         throw RuntimeError(name + ": the dynamic linker cannot load it (" + listing.how_it_ended() + ")" +
                            loader_complaint(listing.err));
     }
