@@ -238,22 +238,27 @@ def tree_files(source):
 
 
 def copy_tree(source, files, destination):
-    """Copies the files that differ from the copy's (all of them into an empty one), with
-    their times, so that a copy kept from an earlier round rebuilds only what changed."""
+    """Copies the files whose bytes differ from the copy's (all of them into an empty one),
+    so that a copy kept from an earlier round rebuilds only what changed.  A file copied
+    over an older one takes the present time: the source's own time may be older than what
+    the copy's build made from a fault's text, and the build would then keep that."""
     for name in files:
         origin = Path(source) / name
         if not origin.is_file() and not origin.is_symlink():
             continue  # deleted in the working tree
         target = destination / name
-        if target.exists() and same_file(origin, target):
-            continue
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(origin, target, follow_symlinks=False)
+        if not target.exists() and not target.is_symlink():
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(origin, target, follow_symlinks=False)
+        elif not same_bytes(origin, target):
+            target.unlink()
+            shutil.copy(origin, target, follow_symlinks=False)
 
 
-def same_file(one, other):
-    a, b = one.lstat(), other.lstat()
-    return a.st_size == b.st_size and a.st_mtime_ns == b.st_mtime_ns
+def same_bytes(one, other):
+    if one.is_symlink() or other.is_symlink():
+        return one.is_symlink() and other.is_symlink() and os.readlink(one) == os.readlink(other)
+    return one.lstat().st_size == other.lstat().st_size and one.read_bytes() == other.read_bytes()
 
 
 class Slot:
