@@ -367,6 +367,13 @@ TEST(Failures, OfLibqelrtNameTheOperationAndTheValue) {
              qel_deref(reinterpret_cast<char *>(array) + 15);
          },
          "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
+        {"dereference just past an array's last element, after one of its elements",
+         [] {
+             qel_array array = int_array(4);
+             qel_deref(qel_array_sub(array, 0, 4));
+             qel_deref(static_cast<char *>(qel_array_sub(array, 3, 4)) + 4);
+         },
+         "runtime error: qel_deref: ADDRESS is not inside the runtime's live storage"},
         {"dereference just past a record dereferenced a moment ago",
          [] {
              auto *record = static_cast<char *>(qel_alloc(24));
