@@ -45,9 +45,10 @@ enum class Contract { outside, within, open_end, ends_run };
 
 inline constexpr std::size_t most_answers = 2;
 
+// A case's name is its operation's, a dot and its label ("qel_idiv.by-zero").
 struct CallCase {
-    const char *name;
     const char *operation;
+    const char *label;
     const char *arguments;
     const char *meaning;
     const char *before;  // printed with print before the call; "" for nothing
@@ -57,6 +58,17 @@ struct CallCase {
     // What a correct runtime may give back, as described ("returned 0"); null or "" for
     // none.
     const char *answers[most_answers] = {};
+};
+
+// The cases of one operation, each made by one call that names only its own label.
+struct Operation {
+    const char *name;
+    constexpr CallCase operator()(const char *label, const char *arguments, const char *meaning,
+                                  const char *before, Start start, Returned (*call)(),
+                                  Contract contract = Contract::outside, const char *answer = nullptr,
+                                  const char *other_answer = nullptr) const {
+        return {name, label, arguments, meaning, before, start, call, contract, {answer, other_answer}};
+    }
 };
 
 extern const CallCase cases[];

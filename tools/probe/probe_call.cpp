@@ -60,8 +60,8 @@ const char *contract_name(Contract contract) {
 void list_cases() {
     for (std::size_t i = 0; i < case_count; ++i) {
         const CallCase &each = cases[i];
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s", each.name, each.operation, each.arguments, each.meaning,
-                    each.before, contract_name(each.contract));
+        std::printf("%s.%s\t%s\t%s\t%s\t%s\t%s", each.operation, each.label, each.operation, each.arguments,
+                    each.meaning, each.before, contract_name(each.contract));
         for (const char *answer : each.answers) {
             if (answer != nullptr && *answer != '\0') std::printf("\t%s", answer);
         }
@@ -175,9 +175,16 @@ void write_markers() {
     std::fflush(stderr);
 }
 
+// Whether NAME is the case's name: its operation's, a dot and its label.
+bool has_name(const CallCase &each, const char *name) {
+    std::size_t operation_length = std::strlen(each.operation);
+    return std::strncmp(name, each.operation, operation_length) == 0 && name[operation_length] == '.' &&
+           std::strcmp(name + operation_length + 1, each.label) == 0;
+}
+
 const CallCase *find_case(const char *name) {
     for (std::size_t i = 0; i < case_count; ++i) {
-        if (std::strcmp(cases[i].name, name) == 0) return &cases[i];
+        if (has_name(cases[i], name)) return &cases[i];
     }
     return nullptr;
 }
