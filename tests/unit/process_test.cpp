@@ -410,7 +410,7 @@ TEST(Process, LimitsReadAsAPersonWritesThem) {
     const std::pair<std::size_t, const char *> sizes[] = {
         {16 * mib, "16 MiB"},  {mib, "1 MiB"},  {mib + 1024, "1025 KiB"}, {mib + 1, "1048577 bytes"},
         {64 * 1024, "64 KiB"}, {1024, "1 KiB"}, {1023, "1023 bytes"},     {1000, "1000 bytes"},
-        {2, "2 bytes"},        {1, "1 byte"},
+        {2, "2 bytes"},        {1, "1 byte"},   {0, "0 bytes"},
     };
     for (const auto &[size, text] : sizes) EXPECT_EQ(qel::readable_size(size), text);
 }

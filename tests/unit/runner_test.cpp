@@ -219,4 +219,19 @@ TEST(TextDifference, CutsLongLinesAroundTheDifference) {
     EXPECT_LT(detail.size(), 600u) << detail;
 }
 
+// A line that fits the shown width is shown whole wherever it differs; one byte more
+// and it is cut around the difference.
+TEST(TextDifference, ShowsALineOfTheShownWidthWhole) {
+    for (std::size_t size : {80, 81}) {
+        SCOPED_TRACE(size);
+        std::string expected(size, 'x');
+        std::string actual = expected;
+        actual[70] = 'y';
+        std::string detail = qel::describe_text_difference(expected, actual);
+        bool whole = detail.find("\"" + actual + "\"") != std::string::npos;
+        EXPECT_EQ(whole, size == 80) << detail;
+        EXPECT_EQ(detail.find("...") != std::string::npos, size == 81) << detail;
+    }
+}
+
 }  // namespace
