@@ -27,6 +27,12 @@ std::vector<qel::Segment> positive_first() {
         "printint(2147483647)\nprint(\"   \")\nprintint(-2147483648)\nprint(\"   \")\n");
 }
 
+// A zero first, then a positive and a negative int.
+std::vector<qel::Segment> zero_first() {
+    return *qel::console_output_of(
+        "printint(0)\nprint(\"   \")\nprintint(5)\nprint(\"   \")\nprintint(-5)\nprint(\"   \")\n");
+}
+
 TEST(Forms, AnExplicitPlusSignIsOneIntFormLikeAFixedPrefix) {
     const struct {
         const char *what;
@@ -46,6 +52,8 @@ TEST(Forms, AnExplicitPlusSignIsOneIntFormLikeAFixedPrefix) {
          "+-2147483648   +2147483647   +-375   +12\n0\n", true, "+-1", "+1"},
         {"a fixed prefix ending in a plus, the first int non-negative", positive_first(),
          "+2147483647   +-2147483648   ", true, "+-1", "+1"},
+        {"a plus sign before zero and every positive int", zero_first(), "+0   +5   -5   ", true, "-1", "+1"},
+        {"a plus sign before zero only", zero_first(), "+0   5   -5   ", false, "", ""},
         {"a plus sign on one int only", first_line_of_intops(), "-2147483648   +2147483647   -375   12\n0\n",
          false, "", ""},
         {"a plus sign on a negative int", first_line_of_intops(),

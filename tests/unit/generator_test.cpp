@@ -116,6 +116,14 @@ TEST(Qelgen, TheSameSeedMakesTheSameProgramAndOtherSeedsOthers) {
     EXPECT_NE(first.out.find("_qelt__tmp_1 "), std::string::npos) << first.out;
     qel::ProcessResult listed = run_qelgen({"--list", "--seeds", "3-5"});
     EXPECT_EQ(listed.out, "seed-3\nseed-4\nseed-5\n");
+    // A range of one seed, and the longest range's edge: ten million seeds, not one more.
+    EXPECT_EQ(run_qelgen({"--list", "--seeds", "5-5"}).out, "seed-5\n");
+    for (const char *range : {"1-10000001", "6-5"}) {
+        qel::ProcessResult refused = run_qelgen({"--list", "--seeds", range});
+        EXPECT_EQ(refused.how_it_ended(), "exit status 2") << range;
+        EXPECT_NE(refused.err.find(std::string("--seeds: the range ") + range), std::string::npos)
+            << refused.err;
+    }
     qel::ProcessResult chosen = run_qelgen({"--seeds", "1-30", "seed-1?", "-v", "--no-reduce"});
     EXPECT_EQ(last_line(chosen.out), "10 passed, 0 failed") << chosen.out;
     EXPECT_NE(chosen.out.find("PASS seed-19\n"), std::string::npos) << chosen.out;
