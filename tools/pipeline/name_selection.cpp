@@ -168,7 +168,7 @@ std::vector<std::string> nearest_names(const std::string &name, const std::vecto
             best = distance;
             near.clear();
         }
-        if (distance == best && distance <= limit) near.push_back(candidate);
+        if (distance == best) near.push_back(candidate);
     }
     return near;
 }
