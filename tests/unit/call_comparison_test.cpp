@@ -46,6 +46,8 @@ TEST(CallComparison, NamesTheFirstCallThatDiffers) {
          "printint(23) ended the run without returning; it must return"},
         {"other arguments", init + "printint(23)\n", init + "printint(0)\n",
          "printint(0), expected printint(23)"},
+        {"an int argument that an earlier call returned", init + "qel_idiv(46, 2) = 23\nprintint(23)\n",
+         init + "qel_idiv(46, 2) = 23\nprintint(0)\n", "printint(0), expected printint(23)"},
         {"another operation", init + "printint(3)\n", init + "print(\"3\")\n",
          "print(\"3\"), expected printint(3)"},
         {"a line read overwritten by the next", two_lines + "print(\"one\")\n",
