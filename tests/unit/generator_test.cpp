@@ -70,6 +70,7 @@ TEST(Qelgen, EachFaultyVariantFailsNamingTheCall) {
         {"independent-join-one-buffer", ", expected string_join(\""},
         {"independent-alloc-misaligned",
          "qel_alloc(8) returned an address 4 bytes past a multiple of 8, not aligned"},
+        {"independent-element-unscaled", ", not aligned to 4 bytes for its element"},
         {"independent-printint-unbuffered", "no single form of printint and println explains byte "},
         {"independent-remainder-wrong-inside",
          "qel_imod(1205942499, 2091705028) returned -1205942499, expected "},
