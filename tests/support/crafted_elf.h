@@ -31,19 +31,24 @@ inline Elf64_Shdr *section_of_type(std::string &library, std::uint32_t type) {
     return at<Elf64_Shdr>(library, header->e_shoff);
 }
 
-// Gives the dynamic symbol `name` another visibility (STV_HIDDEN, STV_PROTECTED), as a
-// library built so would mark it.
-inline void set_visibility(std::string &library, const std::string &name, unsigned char visibility) {
+// The library's dynamic symbol `name`, or null (a test failure) when it has none.
+inline Elf64_Sym *dynamic_symbol(std::string &library, const std::string &name) {
     auto *header = at<Elf64_Ehdr>(library, 0);
     Elf64_Shdr *symbols = section_of_type(library, SHT_DYNSYM);
     auto *strings = at<Elf64_Shdr>(library, header->e_shoff + symbols->sh_link * sizeof(Elf64_Shdr));
     for (std::uint64_t i = 1; i < symbols->sh_size / sizeof(Elf64_Sym); ++i) {
         auto *symbol = at<Elf64_Sym>(library, symbols->sh_offset + i * sizeof(Elf64_Sym));
-        if (library.c_str() + strings->sh_offset + symbol->st_name != name) continue;
-        symbol->st_other = static_cast<unsigned char>((symbol->st_other & ~0x3) | visibility);
-        return;
+        if (library.c_str() + strings->sh_offset + symbol->st_name == name) return symbol;
     }
     ADD_FAILURE() << "no dynamic symbol " << name;
+    return nullptr;
+}
+
+// Gives the dynamic symbol `name` another visibility (STV_HIDDEN, STV_PROTECTED), as a
+// library built so would mark it.
+inline void set_visibility(std::string &library, const std::string &name, unsigned char visibility) {
+    if (Elf64_Sym *symbol = dynamic_symbol(library, name))
+        symbol->st_other = static_cast<unsigned char>((symbol->st_other & ~0x3) | visibility);
 }
 
 // Makes the library's needed library `name` name the rest of that name past its first
@@ -92,16 +97,8 @@ inline std::string bare_32_bit_library(std::uint16_t machine) {
 
 // Gives the dynamic symbol `name` another binding (STB_WEAK, STB_LOCAL).
 inline void set_binding(std::string &library, const std::string &name, unsigned char binding) {
-    auto *header = at<Elf64_Ehdr>(library, 0);
-    Elf64_Shdr *symbols = section_of_type(library, SHT_DYNSYM);
-    auto *strings = at<Elf64_Shdr>(library, header->e_shoff + symbols->sh_link * sizeof(Elf64_Shdr));
-    for (std::uint64_t i = 1; i < symbols->sh_size / sizeof(Elf64_Sym); ++i) {
-        auto *symbol = at<Elf64_Sym>(library, symbols->sh_offset + i * sizeof(Elf64_Sym));
-        if (library.c_str() + strings->sh_offset + symbol->st_name != name) continue;
+    if (Elf64_Sym *symbol = dynamic_symbol(library, name))
         symbol->st_info = ELF64_ST_INFO(binding, ELF64_ST_TYPE(symbol->st_info));
-        return;
-    }
-    ADD_FAILURE() << "no dynamic symbol " << name;
 }
 
 inline constexpr std::uint64_t wraps = 0x7fffffffffffff00;
