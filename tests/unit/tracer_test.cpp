@@ -201,6 +201,9 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
         SCOPED_TRACE(each.arguments.back());
         qel::ProcessResult run = run_qeltrace(each.arguments);
         EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+        if (*each.stderr_has != '\0') {  // said once, however many writes fail after it
+            EXPECT_EQ(run.err.find(each.stderr_has), run.err.rfind(each.stderr_has)) << run.err;
+        }
         EXPECT_EQ(run.how_it_ended(), each.run_ended);
     }
     EXPECT_EQ(qel::read_file(scratch.path() / "trace"), "qel_runtime_init()\nqel_runtime_cleanup()\n");
