@@ -36,13 +36,31 @@ struct Traced {
     std::string trace;
 };
 
-Traced traced(const std::string &program, Environment environment) {
+// The program started with the environment changed and, when one is named, that signal
+// ignored, as a shell's nohup or a background job starts it.
+qel::ProcessResult start_with_signal_ignored(const std::string &program, const Environment &environment,
+                                             int ignored_signal) {
+    if (ignored_signal == 0) return launch(program, {}, {.environment = environment});
+    return run_in_child([&] {
+        for (const auto &[variable, value] : environment) {
+            if (value)
+                setenv(variable.c_str(), value->c_str(), 1);
+            else
+                unsetenv(variable.c_str());
+        }
+        signal(ignored_signal, SIG_IGN);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(91);
+    });
+}
+
+Traced traced(const std::string &program, Environment environment, int ignored_signal = 0) {
     qel::TemporaryDirectory scratch("tracer");
     fs::path trace = scratch.path() / "trace";
     environment["LD_PRELOAD"] = QEL_TRACER_LIBRARY;
     environment["QEL_TRACE_FILE"] = trace.string();
     environment["QEL_RESULT_FILE"] = std::nullopt;
-    Traced result{launch(program, {}, {.environment = std::move(environment)}), ""};
+    Traced result{start_with_signal_ignored(program, environment, ignored_signal), ""};
     result.trace = qel::read_file(trace);
     return result;
 }
@@ -85,8 +103,9 @@ TEST(Tracer, MarksTheCallThatEndedTheRunThroughOurRuntime) {
 // A console library whose printint ends the run in each way a runtime can.
 struct Ending {
     const char *how;
-    const char *last_line;  // the trace's last line, line feed included when there is one
+    const char *last_line;  // the trace's last lines, line feed included when there is one
     const char *run_ended;
+    int ignored_signal = 0;  // the program is started with this signal ignored
 };
 
 const Ending endings[] = {
@@ -96,14 +115,18 @@ const Ending endings[] = {
     {"abort", "printint(7) -> signal 6 (Aborted)\n", "killed by signal 6 (Aborted)"},
     // A signal that ends the process only if the tracer's handler raises it again.
     {"term", "printint(7) -> signal 15 (Terminated)\n", "killed by signal 15 (Terminated)"},
+    // The same signal ignored from the start stays ignored: the tracer does not catch it.
+    {"term", "printint(7)\nqel_runtime_cleanup()\n", "exit status 0", SIGTERM},
 };
 
 TEST(Tracer, ShowsTheCallInProgressHoweverTheRunEnds) {
     for (const Ending &ending : endings) {
-        SCOPED_TRACE(ending.how);
-        Traced result = traced(QEL_ENDING_CALL, {{"LD_LIBRARY_PATH", QEL_ENDING_RUNTIME_DIR},
-                                                 {"QEL_FIXTURE_ENDING", ending.how},
-                                                 without_sanitizer_fault_handler()});
+        SCOPED_TRACE(std::string(ending.how) + (ending.ignored_signal != 0 ? ", started ignored" : ""));
+        Traced result = traced(QEL_ENDING_CALL,
+                               {{"LD_LIBRARY_PATH", QEL_ENDING_RUNTIME_DIR},
+                                {"QEL_FIXTURE_ENDING", ending.how},
+                                without_sanitizer_fault_handler()},
+                               ending.ignored_signal);
         EXPECT_EQ(result.trace, std::string("qel_runtime_init()\nprint(\"before\\n\")\n") + ending.last_line);
         EXPECT_EQ(result.run.how_it_ended(), ending.run_ended);
     }
@@ -167,6 +190,8 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
         {{"/bin/true"}, "qeltrace: /bin/true made no call into the runtime libraries", "exit status 0"},
         {{not_executable.string()}, "Permission denied", "exit status 126"},
         {{(scratch.path() / "absent").string()}, "No such file or directory", "exit status 127"},
+        // A path through a plain file names no program either.
+        {{(not_executable / "program").string()}, "Not a directory", "exit status 127"},
         {{"greeter.no-such-case"},
          "qeltrace: greeter has no case no-such-case; try 'qeltrace --help'\n",
          "exit status 2"},
@@ -176,6 +201,9 @@ TEST(Qeltrace, AccountsForRunsThatTracedNothingOrCouldNotWriteOrStart) {
         SCOPED_TRACE(each.arguments.back());
         qel::ProcessResult run = run_qeltrace(each.arguments);
         EXPECT_NE(run.err.find(each.stderr_has), std::string::npos) << run.err;
+        if (*each.stderr_has != '\0') {  // said once, however many writes fail after it
+            EXPECT_EQ(run.err.find(each.stderr_has), run.err.rfind(each.stderr_has)) << run.err;
+        }
         EXPECT_EQ(run.how_it_ended(), each.run_ended);
     }
     EXPECT_EQ(qel::read_file(scratch.path() / "trace"), "qel_runtime_init()\nqel_runtime_cleanup()\n");
